@@ -1,0 +1,411 @@
+#include "asm/assembler.h"
+
+#include <algorithm>
+
+#include "asm/directive_table.h"
+#include "asm/text_scan.h"
+#include "asm/unicode_text.h"
+#include "output/file_write.h"
+#include "output/intel_hex.h"
+
+namespace {
+
+bool is_pseudo_name(std::string_view upper) {
+  return upper == "PUSH" || upper == "POP" || upper == "INC16" || upper == "DEC16" ||
+         upper == "MOV16" || upper == "MEMCPY" || upper == "CLEAR";
+}
+
+size_t skip_spaces(std::string_view s, size_t i) {
+  while (i < s.size()) {
+    size_t n;
+    if (!is_space_cp(decode_at(s, i, n))) break;
+    i += n;
+  }
+  return i;
+}
+
+// Length of a run of white space at i (0 when there is none).
+size_t spaces_at(std::string_view s, size_t i) { return skip_spaces(s, i) - i; }
+
+// Case-insensitive ASCII match of `word` at position i.
+bool word_at(std::string_view s, size_t i, std::string_view word) {
+  if (s.size() - i < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    char c = s[i + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != word[k]) return false;
+  }
+  return true;
+}
+
+struct ConstantForm {
+  std::string name;
+  std::string expr;
+};
+
+// The three constant forms: NAME = expr, [.]define NAME expr, NAME [.]equ expr.
+std::optional<ConstantForm> match_constant(std::string_view t) {
+  size_t id = identifier_length(t);
+  if (id) {
+    size_t i = skip_spaces(t, id);
+    if (i < t.size() && t[i] == '=') {
+      size_t e = skip_spaces(t, i + 1);
+      if (e < t.size()) return ConstantForm{std::string(t.substr(0, id)), std::string(t.substr(e))};
+    }
+  }
+  {
+    size_t i = (!t.empty() && t[0] == '.') ? 1 : 0;
+    if (word_at(t, i, "define")) {
+      i += 6;
+      size_t ws = spaces_at(t, i);
+      if (ws) {
+        i += ws;
+        size_t n = identifier_length(t.substr(i));
+        if (n) {
+          size_t ws2 = spaces_at(t, i + n);
+          size_t e = i + n + ws2;
+          if (ws2 && e < t.size())
+            return ConstantForm{std::string(t.substr(i, n)), std::string(t.substr(e))};
+        }
+      }
+    }
+  }
+  if (id) {
+    size_t ws = spaces_at(t, id);
+    if (ws) {
+      size_t i = id + ws;
+      if (i < t.size() && t[i] == '.') ++i;
+      if (word_at(t, i, "equ")) {
+        i += 3;
+        size_t ws2 = spaces_at(t, i);
+        size_t e = i + ws2;
+        if (ws2 && e < t.size())
+          return ConstantForm{std::string(t.substr(0, id)), std::string(t.substr(e))};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Assembler::Assembler(std::vector<std::string> include_paths_, bool verbose_)
+    : include_paths(std::move(include_paths_)),
+      verbose(verbose_),
+      names(std::make_shared<NameTable>()),
+      symbols(names),
+      constants(names),
+      exprs_(names) {}
+
+// ---------------------------------------------------------------------------
+// Line analysis, once per distinct text.
+
+LineShape Assembler::analyse_line(const std::string& text) {
+  LineShape s;
+  s.clean = strip_comment(text);
+  s.listing_text = std::string(trim_right_view(text));
+  if (s.clean.empty()) return s;
+
+  std::string_view clean = s.clean;
+  auto [first_word, after_first] = split_op(clean);
+  std::string keyword = to_lower(first_word);
+  if (keyword == "if" || keyword == ".if") {
+    s.cond = LineShape::Cond::if_;
+    s.cond_text = after_first.empty() ? "0" : after_first;
+  } else if (keyword == "else" || keyword == ".else") {
+    s.cond = LineShape::Cond::else_;
+  } else if (keyword == "endif" || keyword == ".endif") {
+    s.cond = LineShape::Cond::endif;
+  }
+
+  // Leading labels: identifier, optional white space, colon.
+  std::string_view t = clean;
+  for (;;) {
+    size_t n = identifier_length(t);
+    if (!n) break;
+    size_t i = skip_spaces(t, n);
+    if (i >= t.size() || t[i] != ':') break;
+    s.labels.emplace_back(t.substr(0, n));
+    s.label_ids.push_back(names->intern(t.substr(0, n)));
+    t = trim_view(t.substr(i + 1));
+  }
+  if (t.empty()) {
+    s.kind = LineShape::Kind::labels_only;
+    return s;
+  }
+  if (auto c = match_constant(t)) {
+    s.kind = LineShape::Kind::constant;
+    s.const_id = names->intern(c->name);
+    s.const_expr = std::move(c->expr);
+    return s;
+  }
+  auto [op, rest] = split_op(t);
+  s.rest = std::move(rest);
+  std::string lower = to_lower(op);
+  if (is_directive(lower) || (!op.empty() && op[0] == '.')) {
+    s.kind = LineShape::Kind::directive;
+    s.op = std::move(lower);
+    return s;
+  }
+  std::string upper = to_upper(op);
+  s.kind = is_pseudo_name(upper) ? LineShape::Kind::pseudo : LineShape::Kind::instruction;
+  s.op = std::move(upper);
+  return s;
+}
+
+const LineShape& Assembler::shape_of(const std::string& text) {
+  auto it = shapes_.find(text);
+  if (it == shapes_.end()) {
+    it = shapes_.emplace(text, std::make_unique<LineShape>(analyse_line(text))).first;
+  }
+  return *it->second;
+}
+
+std::optional<Int> Assembler::eval(std::string_view text, bool required) {
+  return eval_at(text, pc(), required);
+}
+
+std::optional<Int> Assembler::eval_at(std::string_view text, Int pc_value, bool required) {
+  return evaluate_expr(exprs_.get(text), symbols, pc_value, required);
+}
+
+void Assembler::add_symbol_ref(std::string_view name) { add_symbol_ref(names->intern(name)); }
+
+void Assembler::add_symbol_ref(int id) {
+  auto i = static_cast<size_t>(id);
+  if (i >= symbol_refs.size()) symbol_refs.resize(std::max(i + 1, names->size()), 0);
+  symbol_refs[i] = 1;
+}
+
+bool Assembler::is_symbol_ref(std::string_view name) const {
+  int id = names->find(name);
+  return id >= 0 && static_cast<size_t>(id) < symbol_refs.size() && symbol_refs[static_cast<size_t>(id)];
+}
+
+std::vector<std::pair<std::string, DefSite>> Assembler::sorted_symbol_defs() const {
+  std::vector<std::pair<std::string, DefSite>> out;
+  out.reserve(symbol_defs.size());
+  for (auto& [id, site] : symbol_defs) out.emplace_back(names->name(id), site);
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// The run.
+
+void Assembler::assemble_tables(const std::string& source_path) {
+  std::vector<SourceLine> lines = load_source(source_path, {});
+  lines = collect_macros_and_expand(lines);
+  program_ = expand_local_labels(lines);
+
+  SymbolTable previous(names);
+  for (int p = 1; p <= 15; ++p) {
+    try {
+      reset_for_pass();
+      if (p > 1) symbols.overlay(previous);
+      pass_lines(program_, false);
+    } catch (const AsmError& e) {
+      throw AsmError("pass " + std::to_string(p) + ": " + e.message());
+    }
+    bool settled = p > 1 && symbols == previous;
+    previous = symbols;
+    if (settled) break;
+  }
+
+  reset_for_pass();
+  symbols.overlay(previous);
+  listing.clear();
+  pass_lines(program_, true);
+
+  build_warnings();
+}
+
+void Assembler::assemble(const std::string& source_path, const std::string& out_path,
+                         const std::optional<std::string>& symbol_path,
+                         const std::optional<std::string>& listing_path,
+                         const std::optional<std::string>& map_path,
+                         const std::optional<std::string>& hex_path, std::optional<Int> bin_start,
+                         std::optional<Int> bin_end, Int pad_fill) {
+  assemble_tables(source_path);
+
+  std::vector<std::uint8_t> blob = make_output_blob(bin_start, bin_end, pad_fill);
+  write_file_atomic(out_path,
+                    std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
+  if (symbol_path) write_file_atomic(*symbol_path, format_symbols());
+  if (listing_path) write_file_atomic(*listing_path, format_listing());
+  if (map_path) write_file_atomic(*map_path, format_map(bin_start, bin_end, blob.size()));
+  if (hex_path) write_file_atomic(*hex_path, to_intel_hex(absolute_bytes(), 16));
+}
+
+void Assembler::reset_for_pass() {
+  symbols.clear();
+  symbols.overlay(constants);
+  segments.clear();
+  segment_order.clear();
+  cur = nullptr;
+  ended = false;
+  pass_label_defs.clear();
+}
+
+void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
+  emitting_ = emit;
+  struct Frame {
+    bool outer;
+    bool cond;
+  };
+  std::vector<Frame> stack;
+  bool active = true;
+  for (const SourceLine& line : lines) {
+    const LineShape& shape = shape_of(line.text);
+    switch (shape.cond) {
+      case LineShape::Cond::if_: {
+        auto v = eval_at(shape.cond_text, pc(), false);
+        bool cond = v && *v != 0;
+        stack.push_back({active, cond});
+        active = active && cond;
+        continue;
+      }
+      case LineShape::Cond::else_: {
+        if (stack.empty())
+          throw AsmError(line.file + ":" + std::to_string(line.line_no) + ": ELSE without IF");
+        Frame& top = stack.back();
+        active = top.outer && !top.cond;
+        top.cond = !top.cond;
+        continue;
+      }
+      case LineShape::Cond::endif: {
+        if (stack.empty())
+          throw AsmError(line.file + ":" + std::to_string(line.line_no) + ": ENDIF without IF");
+        active = stack.back().outer;
+        stack.pop_back();
+        continue;
+      }
+      case LineShape::Cond::none:
+        break;
+    }
+    if (ended || !active) continue;
+    try {
+      handle_shaped(line, shape, emit);
+    } catch (const AsmError& e) {
+      throw AsmError(format_diagnostic(line, e.message()));
+    }
+  }
+  if (!stack.empty()) throw AsmError("missing ENDIF");
+}
+
+void Assembler::handle_line(const SourceLine& line, bool emit) {
+  handle_shaped(line, shape_of(line.text), emit);
+}
+
+void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bool emit) {
+  if (shape.kind == LineShape::Kind::empty) return;
+
+  Int before_pc = pc();
+  Segment& seg = *cur;
+  std::string before_seg = seg.name;
+  // Where this line's first byte will go in the segment's data.
+  size_t before_len = 0;
+  std::uint64_t before_emits = seg.emit_count;
+  if (emit) {
+    Int off = std::max<Int>(0, seg.pc - seg.origin);
+    before_len = std::min(seg.data.size(), static_cast<size_t>(std::min<Int>(off, MAX_SEGMENT_BYTES)));
+  }
+
+  for (size_t i = 0; i < shape.label_ids.size(); ++i) define_label(shape.labels[i], pc(), line);
+
+  switch (shape.kind) {
+    case LineShape::Kind::empty:
+      return;
+    case LineShape::Kind::labels_only:
+      break;
+    case LineShape::Kind::constant:
+      set_constant(names->name(shape.const_id), shape.const_expr, emit);
+      return;
+    case LineShape::Kind::directive:
+      directive_shaped(shape, line, emit);
+      break;
+    case LineShape::Kind::pseudo:
+      pseudo(shape.op, shape.rest, line, emit);
+      break;
+    case LineShape::Kind::instruction:
+      instruction_shaped(shape, emit);
+      break;
+  }
+  if (!emit) return;
+  // The row holds what the line wrote into the segment it began in.
+  auto it = segments.find(before_seg);
+  ListingEntry row{line.file, line.line_no, before_seg, before_pc, {}, shape.listing_text};
+  if (it != segments.end() && it->second.emit_count != before_emits) {
+    const Segment& s = it->second;
+    if (s.write_end > before_len)
+      row.data.assign(s.data.begin() + static_cast<std::ptrdiff_t>(before_len),
+                      s.data.begin() + static_cast<std::ptrdiff_t>(s.write_end));
+  }
+  listing.push_back(std::move(row));
+}
+
+void Assembler::add_listing(const SourceLine& line, const std::string& before_seg, Int before_pc,
+                            size_t before_len, bool emit) {
+  if (!emit) return;
+  ListingEntry row{line.file, line.line_no, before_seg, before_pc, {},
+                   std::string(trim_right_view(line.text))};
+  auto it = segments.find(before_seg);
+  if (it != segments.end() && it->second.data.size() > before_len)
+    row.data.assign(it->second.data.begin() + static_cast<std::ptrdiff_t>(before_len),
+                    it->second.data.end());
+  listing.push_back(std::move(row));
+}
+
+void Assembler::define_label(std::string_view name, Int value, const SourceLine& line) {
+  if (!is_identifier(name)) throw AsmError("bad label name: " + std::string(name));
+  int id = names->intern(name);
+  auto [it, fresh] = pass_label_defs.try_emplace(id, DefSite{line.file, line.line_no});
+  if (!fresh) {
+    throw AsmError("duplicate label: " + std::string(name) + "\n  first defined at " +
+                   it->second.file + ":" + std::to_string(it->second.line_no));
+  }
+  symbol_defs.try_emplace(id, DefSite{line.file, line.line_no});
+  symbols.set(id, low_bits(value, 32));
+}
+
+void Assembler::set_constant(std::string_view name, std::string_view expr, bool emit) {
+  auto value = eval(expr, emit);
+  if (!value) return;
+  int id = names->intern(name);
+  constants.set(id, *value);
+  symbols.set(id, *value);
+}
+
+void Assembler::select_segment(const std::string& name, std::optional<Int> origin,
+                               std::optional<Int> size, std::optional<Int> fill) {
+  auto it = segments.find(name);
+  if (it == segments.end()) {
+    it = segments.emplace(name, Segment(name, origin, size, fill)).first;
+    segment_order.push_back(name);
+  }
+  Segment& s = it->second;
+  if (origin) s.origin = *origin;
+  if (size) s.size = *size;
+  if (fill) s.fill = static_cast<int>(low_bits(*fill, 8));
+  if (s.data.empty() && s.pc == 0) s.pc = s.origin;
+  cur = &s;
+}
+
+Int Assembler::pc() {
+  if (!cur) select_segment("CODE");
+  return cur->pc;
+}
+
+void Assembler::emit_or_advance(std::span<const Int> vals, bool emit) {
+  if (emit) cur->emit(vals);
+  else advance_pc(static_cast<Int>(vals.size()));
+}
+
+void Assembler::advance_pc(Int n) {
+  if (!cur) select_segment("CODE");
+  Int next;
+  if (__builtin_add_overflow(cur->pc, n, &next))
+    throw AsmError("location counter overflow in segment " + cur->name);
+  cur->pc = next;
+}

@@ -1,0 +1,186 @@
+#pragma once
+// The state of one assembly run and the operations that share it. Each stage
+// lives in its own file: assembler.cpp (passes, lines, labels, constants,
+// segments, listing capture), encoder.cpp, directives.cpp, source_loader.cpp,
+// macros.cpp, local_labels.cpp, pseudo.cpp, diagnostics.cpp, and the writers
+// under src/output/.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "asm/asm_error.h"
+#include "asm/expr.h"
+#include "asm/numbers.h"
+#include "asm/opcodes.h"
+#include "asm/segment.h"
+#include "asm/source_line.h"
+#include "asm/symbol_table.h"
+
+// Where a label was defined.
+struct DefSite {
+  std::string file;
+  Int line_no = 0;
+};
+
+// A macro: parameter names in declaration order and the body lines.
+struct Macro {
+  std::vector<std::string> params;
+  std::vector<SourceLine> body;
+};
+
+// Per-handler analyses cached on a line shape (defined by their handlers).
+struct InstrShape;
+struct DirectiveShape;
+
+// What a line's text is, worked out once per distinct text and reused by
+// every pass: comment stripped, leading labels, constant form, first word and
+// operand text.
+struct LineShape {
+  // How the pass loop sees the line: conditional-assembly keywords first.
+  enum class Cond : std::uint8_t { none, if_, else_, endif };
+  // How the line handler sees it.
+  enum class Kind : std::uint8_t { empty, labels_only, constant, directive, pseudo, instruction };
+  Cond cond = Cond::none;
+  Kind kind = Kind::empty;
+  std::string clean;                 // comment removed, trimmed
+  std::string cond_text;             // IF: the condition text ("0" when none)
+  std::vector<int> label_ids;        // leading labels, interned
+  std::vector<std::string> labels;   // their names
+  int const_id = -1;                 // constant definition: name id
+  std::string const_expr;            // and expression text
+  std::string op;                    // directive: lower case; pseudo/instruction: upper case
+  std::string rest;                  // operand text
+  std::string listing_text;          // raw text without trailing white space
+  // Handlers keep their own analysis of the operands here.
+  mutable std::shared_ptr<InstrShape> instr;
+  mutable std::shared_ptr<DirectiveShape> dir;
+};
+
+class Assembler {
+ public:
+  explicit Assembler(std::vector<std::string> include_paths = {}, bool verbose = false);
+
+  // The whole run: text stages, sizing passes, emitting pass, warnings, files.
+  void assemble(const std::string& source_path, const std::string& out_path,
+                const std::optional<std::string>& symbol_path = std::nullopt,
+                const std::optional<std::string>& listing_path = std::nullopt,
+                const std::optional<std::string>& map_path = std::nullopt,
+                const std::optional<std::string>& hex_path = std::nullopt,
+                std::optional<Int> bin_start = std::nullopt,
+                std::optional<Int> bin_end = std::nullopt, Int pad_fill = 255);
+
+  // Everything up to and including the emitting pass and the warnings, but no
+  // output files: the tables are left for the writers (used by assemble, and
+  // by tests that inspect the tables).
+  void assemble_tables(const std::string& source_path);
+
+  // ---- Fields (see the data model) -------------------------------------
+  std::vector<std::string> include_paths;
+  bool verbose = false;
+  std::shared_ptr<NameTable> names;  // shared by every symbol table of the run
+  SymbolTable symbols;
+  SymbolTable constants;
+  std::unordered_map<std::string, Segment> segments;
+  std::vector<std::string> segment_order;
+  Segment* cur = nullptr;
+  bool ended = false;
+  std::unordered_map<int, DefSite> pass_label_defs;  // by name id
+  std::unordered_map<int, DefSite> symbol_defs;      // by name id, first definition in the run
+  std::vector<unsigned char> symbol_refs;            // by name id: met in an instruction operand
+  std::vector<ListingEntry> listing;
+  std::vector<std::string> dependencies;
+  std::unordered_map<std::string, Macro> macros;     // by upper-cased name
+  Int macro_expansion_counter = 0;
+  std::map<std::string, std::string> local_expansions;  // ".name" / ".name@line" -> global name
+  std::vector<std::string> warnings;
+
+  // ---- Core (assembler.cpp) ---------------------------------------------
+  void reset_for_pass();
+  void pass_lines(const std::vector<SourceLine>& lines, bool emit);
+  void handle_line(const SourceLine& line, bool emit);
+  void define_label(std::string_view name, Int value, const SourceLine& line);
+  void set_constant(std::string_view name, std::string_view expr, bool emit);
+  void select_segment(const std::string& name, std::optional<Int> origin = std::nullopt,
+                      std::optional<Int> size = std::nullopt,
+                      std::optional<Int> fill = std::nullopt);
+  Int pc();
+  void emit_or_advance(std::span<const Int> vals, bool emit);
+  void emit_or_advance(std::initializer_list<Int> vals, bool emit) {
+    emit_or_advance(std::span<const Int>(vals.begin(), vals.size()), emit);
+  }
+  // Moves the current segment's location counter on by n (sizing passes).
+  void advance_pc(Int n);
+  void add_listing(const SourceLine& line, const std::string& before_seg, Int before_pc,
+                   size_t before_len, bool emit);
+
+  // The analysis of a line text, cached.
+  const LineShape& shape_of(const std::string& text);
+  // Evaluates an expression text (compiled once per distinct text) against
+  // `symbols` with the current location counter.
+  std::optional<Int> eval(std::string_view text, bool required);
+  std::optional<Int> eval_at(std::string_view text, Int pc_value, bool required);
+  const CompiledExpr& compiled(std::string_view text) { return exprs_.get(text); }
+  // Records a name met in an instruction operand.
+  void add_symbol_ref(std::string_view name);
+  void add_symbol_ref(int id);
+  bool is_symbol_ref(std::string_view name) const;
+  // symbol_defs sorted by name: (name, site).
+  std::vector<std::pair<std::string, DefSite>> sorted_symbol_defs() const;
+
+  // ---- Instruction encoder (encoder.cpp) --------------------------------
+  void instruction(const std::string& upper, const std::string& rest, bool emit);
+  std::pair<Mode, std::string> detect_mode(std::string_view upper, std::string_view rest);
+  bool prefer_zp(std::string_view upper, Mode zmode, std::string_view expr);
+  void mark_refs(std::string_view expr);
+  // Hot path: the same as instruction() with the analysis cached on the shape.
+  void instruction_shaped(const LineShape& shape, bool emit);
+
+  // ---- Directives (directives.cpp) --------------------------------------
+  void directive(const std::string& op, const std::string& rest, const SourceLine& line,
+                 bool emit);
+  void directive_shaped(const LineShape& shape, const SourceLine& line, bool emit);
+
+  // ---- Source loading (source_loader.cpp) -------------------------------
+  std::string find_include(const std::string& name, const std::string& current_dir);
+  std::vector<SourceLine> load_source(const std::string& path,
+                                      const std::vector<std::string>& stack);
+
+  // ---- Macros (macros.cpp) and local labels (local_labels.cpp) ----------
+  std::vector<SourceLine> collect_macros_and_expand(const std::vector<SourceLine>& lines);
+  std::vector<SourceLine> expand_macro_line(const SourceLine& line);
+  std::vector<SourceLine> expand_local_labels(const std::vector<SourceLine>& lines);
+
+  // ---- Pseudo-instructions (pseudo.cpp) ---------------------------------
+  void pseudo(const std::string& upper, const std::string& rest, const SourceLine& line,
+              bool emit);
+
+  // ---- Diagnostics (diagnostics.cpp) ------------------------------------
+  std::string format_diagnostic(const SourceLine& line, const std::string& msg);
+  std::string diagnostic_hint(const std::string& msg, const SourceLine& line);
+
+  // ---- Output (src/output/) ---------------------------------------------
+  void build_warnings();
+  std::map<Int, std::uint8_t> absolute_bytes();
+  std::vector<std::uint8_t> make_output_blob(std::optional<Int> start, std::optional<Int> end,
+                                             Int fill);
+  std::string format_symbols() const;
+  std::string format_listing() const;
+  std::string format_map(std::optional<Int> bin_start, std::optional<Int> bin_end,
+                         size_t blob_len);
+
+ private:
+  void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
+  LineShape analyse_line(const std::string& text);
+
+  ExprCache exprs_;
+  std::unordered_map<std::string, std::unique_ptr<LineShape>> shapes_;
+  std::vector<SourceLine> program_;  // the lines after the text stages
+  bool emitting_ = false;
+};

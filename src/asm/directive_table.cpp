@@ -1,0 +1,14 @@
+#include "asm/directive_table.h"
+
+const std::array<std::string_view, 28> DIRECTIVE_NAMES = {
+    "segment", "org",     "byte",    "db",      "dm",      "word",    "dw",
+    "ascii",   "text",    "res",     "ds",      "incbin",  "align",   "assert",
+    "end",     "include", "macro",   "endmacro", "endm",   "if",      "else",
+    "endif",   "define",  "equ",     "inesprg", "ineschr", "inesmap", "inesmir"};
+
+bool is_directive(std::string_view lower) {
+  if (!lower.empty() && lower[0] == '.') lower.remove_prefix(1);
+  for (auto name : DIRECTIVE_NAMES)
+    if (name == lower) return true;
+  return false;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The expression language: parse once per distinct text, evaluate many times.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "asm/numbers.h"
+#include "asm/symbol_table.h"
+
+// A parsed expression: the low/high-byte prefix, the original text (for the
+// messages) and the tree, or the failure the text gives whenever it is
+// evaluated. Opaque to callers; built by compile_expr.
+struct CompiledExpr;
+
+// Rewrites the assembler's number forms into the grammar's (0FFh, $FF, %101, *).
+std::string preprocess_expr(std::string_view expr);
+
+// Parses `text` (the full operand text, prefix included) into a compiled
+// expression, interning every name it refers to in `names`. Never throws:
+// syntax failures are kept and raised by evaluate_expr.
+std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable& names);
+
+// Evaluates a compiled expression. Returns nullopt only when `required` is
+// false and an undefined name was met. Throws AsmError as the language says.
+std::optional<Int> evaluate_expr(const CompiledExpr& expr, const SymbolTable& symbols, Int pc,
+                                 bool required = true);
+
+// True when the trimmed text begins with "<" (the low-byte prefix).
+bool expr_has_low_prefix(const CompiledExpr& expr);
+
+// One-shot evaluation of a text (compiles without caching).
+std::optional<Int> eval_expr(std::string_view expr, const SymbolTable& symbols, Int pc,
+                             bool required = true);
+
+// Compiled expressions by text, so every distinct text is parsed once per run.
+class ExprCache {
+ public:
+  explicit ExprCache(std::shared_ptr<NameTable> names) : names_(std::move(names)) {}
+  const CompiledExpr& get(std::string_view text);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::shared_ptr<NameTable> names_;
+  std::unordered_map<std::string, std::shared_ptr<const CompiledExpr>, Hash, std::equal_to<>> map_;
+};

@@ -1,0 +1,78 @@
+#include "asm/symbol_table.h"
+
+#include <algorithm>
+
+int NameTable::intern(std::string_view name) {
+  auto it = ids_.find(name);
+  if (it != ids_.end()) return it->second;
+  int id = static_cast<int>(names_.size());
+  names_.emplace_back(name);
+  ids_.emplace(std::string(name), id);
+  return id;
+}
+
+int NameTable::find(std::string_view name) const {
+  auto it = ids_.find(name);
+  return it == ids_.end() ? -1 : it->second;
+}
+
+void SymbolTable::set(int id, Int value) {
+  auto i = static_cast<size_t>(id);
+  if (i >= present_.size()) {
+    size_t n = std::max(i + 1, names_->size());
+    present_.resize(n, 0);
+    values_.resize(n, 0);
+  }
+  if (!present_[i]) {
+    present_[i] = 1;
+    ++count_;
+  }
+  values_[i] = value;
+}
+
+void SymbolTable::erase(int id) {
+  if (!has(id)) return;
+  present_[static_cast<size_t>(id)] = 0;
+  --count_;
+}
+
+void SymbolTable::clear() {
+  std::fill(present_.begin(), present_.end(), 0);
+  count_ = 0;
+}
+
+void SymbolTable::overlay(const SymbolTable& other) {
+  for (size_t i = 0; i < other.present_.size(); ++i) {
+    if (other.present_[i]) set(static_cast<int>(i), other.values_[i]);
+  }
+}
+
+bool SymbolTable::operator==(const SymbolTable& other) const {
+  if (count_ != other.count_) return false;
+  size_t n = std::max(present_.size(), other.present_.size());
+  for (size_t i = 0; i < n; ++i) {
+    bool a = i < present_.size() && present_[i];
+    bool b = i < other.present_.size() && other.present_[i];
+    if (a != b) return false;
+    if (a && values_[i] != other.values_[i]) return false;
+  }
+  return true;
+}
+
+std::vector<int> SymbolTable::ids() const {
+  std::vector<int> out;
+  out.reserve(count_);
+  for (size_t i = 0; i < present_.size(); ++i)
+    if (present_[i]) out.push_back(static_cast<int>(i));
+  return out;
+}
+
+std::vector<std::pair<std::string, Int>> SymbolTable::sorted() const {
+  std::vector<std::pair<std::string, Int>> out;
+  out.reserve(count_);
+  for (size_t i = 0; i < present_.size(); ++i)
+    if (present_[i]) out.emplace_back(names_->name(static_cast<int>(i)), values_[i]);
+  // std::string compares bytes as unsigned char, which for UTF-8 is code point order.
+  std::sort(out.begin(), out.end());
+  return out;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// Symbol tables over interned names. Every name the assembler meets gets a
+// dense id once; the tables of a run (symbols, constants, the previous pass's
+// table) are vectors indexed by that id, so lookups in the passes never hash
+// a string and comparing two passes' tables is a vector comparison.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "asm/numbers.h"
+
+class NameTable {
+ public:
+  // The id of `name`, creating it on first use.
+  int intern(std::string_view name);
+  // The id of `name`, or -1 when it was never interned.
+  int find(std::string_view name) const;
+  const std::string& name(int id) const { return names_[static_cast<size_t>(id)]; }
+  size_t size() const { return names_.size(); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> ids_;
+  std::vector<std::string> names_;
+};
+
+class SymbolTable {
+ public:
+  // Tables that are compared or copied into each other must share one NameTable.
+  explicit SymbolTable(std::shared_ptr<NameTable> names = std::make_shared<NameTable>())
+      : names_(std::move(names)) {}
+
+  NameTable& names() const { return *names_; }
+  const std::shared_ptr<NameTable>& shared_names() const { return names_; }
+
+  bool has(int id) const {
+    return id >= 0 && static_cast<size_t>(id) < present_.size() && present_[static_cast<size_t>(id)];
+  }
+  std::optional<Int> get(int id) const {
+    if (!has(id)) return std::nullopt;
+    return values_[static_cast<size_t>(id)];
+  }
+  std::optional<Int> get(std::string_view name) const { return get(names_->find(name)); }
+  bool contains(std::string_view name) const { return has(names_->find(name)); }
+
+  void set(int id, Int value);
+  void set(std::string_view name, Int value) { set(names_->intern(name), value); }
+  void erase(int id);
+  void clear();
+
+  // Sets every name of `other` to its value there.
+  void overlay(const SymbolTable& other);
+  // Same names with the same values.
+  bool operator==(const SymbolTable& other) const;
+  bool operator!=(const SymbolTable& other) const { return !(*this == other); }
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  // Present ids in id order.
+  std::vector<int> ids() const;
+  // (name, value) pairs sorted by the names' character codes.
+  std::vector<std::pair<std::string, Int>> sorted() const;
+
+ private:
+  std::shared_ptr<NameTable> names_;
+  std::vector<Int> values_;
+  std::vector<unsigned char> present_;
+  size_t count_ = 0;
+};

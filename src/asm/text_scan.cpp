@@ -1,0 +1,89 @@
+#include "asm/text_scan.h"
+
+#include "asm/unicode_text.h"
+
+std::string strip_comment(std::string_view line) {
+  char quote = 0;
+  bool escaped = false;
+  size_t end = line.size();
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quote) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      end = i;
+      break;
+    }
+  }
+  return std::string(trim_view(line.substr(0, end)));
+}
+
+std::vector<std::string> split_args(std::string_view s) {
+  std::vector<std::string> out;
+  char quote = 0;
+  bool escaped = false;
+  long depth = 0;
+  size_t start = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (quote) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == quote) quote = 0;
+      continue;
+    }
+    switch (c) {
+      case '"':
+      case '\'':
+        quote = c;
+        break;
+      case '(':
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ')':
+      case ']':
+      case '}':
+        --depth;
+        break;
+      case ',':
+        if (depth == 0) {
+          out.emplace_back(trim_view(s.substr(start, i - start)));
+          start = i + 1;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  std::string_view last = trim_view(s.substr(start));
+  if (!last.empty() || (!trim_view(s).empty() && trim_view(s).back() == ',')) {
+    out.emplace_back(last);
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> split_op(std::string_view clean) {
+  std::string_view t = trim_view(clean);
+  size_t i = 0;
+  while (i < t.size()) {
+    size_t n;
+    if (is_space_cp(decode_at(t, i, n))) break;
+    i += n;
+  }
+  return {std::string(t.substr(0, i)), std::string(trim_left_view(t.substr(i)))};
+}
+
+size_t identifier_length(std::string_view s) {
+  if (s.empty() || !is_ident_start(s[0])) return 0;
+  size_t i = 1;
+  while (i < s.size() && is_ident_char(s[i])) ++i;
+  return i;
+}
+
+bool is_identifier(std::string_view s) { return !s.empty() && identifier_length(s) == s.size(); }

@@ -1,0 +1,22 @@
+#pragma once
+// The scanners every line parser rests on.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// Drops a ";" comment outside quoted strings and trims the rest.
+std::string strip_comment(std::string_view line);
+// Splits at commas outside quotes and brackets; each argument trimmed.
+std::vector<std::string> split_args(std::string_view s);
+// First word (up to the first white space) and the rest, left-trimmed.
+std::pair<std::string, std::string> split_op(std::string_view clean);
+
+inline bool is_ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+inline bool is_ident_char(char c) { return is_ident_start(c) || (c >= '0' && c <= '9'); }
+// An ASCII letter or underscore, then ASCII letters, digits and underscores.
+bool is_identifier(std::string_view s);
+// Length of the identifier at the start of s (0 when there is none).
+size_t identifier_length(std::string_view s);

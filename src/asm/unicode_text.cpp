@@ -1,0 +1,225 @@
+#include "asm/unicode_text.h"
+
+#include <sys/stat.h>
+#include <utf8proc.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+bool is_space_cp(char32_t cp) {
+  if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x1F);
+  const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
+  return p->category == UTF8PROC_CATEGORY_ZS || p->bidi_class == UTF8PROC_BIDI_CLASS_WS ||
+         p->bidi_class == UTF8PROC_BIDI_CLASS_B || p->bidi_class == UTF8PROC_BIDI_CLASS_S;
+}
+
+bool is_word_cp(char32_t cp) {
+  if (cp < 0x80) {
+    return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') ||
+           cp == '_';
+  }
+  switch (utf8proc_category(static_cast<utf8proc_int32_t>(cp))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t decode_at(std::string_view s, size_t i, size_t& len) {
+  auto c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) {
+    len = 1;
+    return c;
+  }
+  utf8proc_int32_t cp = 0;
+  utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data() + i),
+                                        static_cast<utf8proc_ssize_t>(s.size() - i), &cp);
+  if (n <= 0) {
+    len = 1;
+    return c;
+  }
+  len = static_cast<size_t>(n);
+  return static_cast<char32_t>(cp);
+}
+
+char32_t decode_before(std::string_view s, size_t i, size_t& len) {
+  size_t start = i - 1;
+  while (start > 0 && i - start < 4 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
+    --start;
+  size_t n = 0;
+  char32_t cp = decode_at(s, start, n);
+  if (start + n != i) {
+    len = 1;
+    return static_cast<unsigned char>(s[i - 1]);
+  }
+  len = n;
+  return cp;
+}
+
+std::string_view trim_left_view(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t n;
+    if (!is_space_cp(decode_at(s, i, n))) break;
+    i += n;
+  }
+  return s.substr(i);
+}
+
+std::string_view trim_right_view(std::string_view s) {
+  size_t end = s.size();
+  while (end > 0) {
+    size_t n;
+    if (!is_space_cp(decode_before(s, end, n))) break;
+    end -= n;
+  }
+  return s.substr(0, end);
+}
+
+std::string_view trim_view(std::string_view s) { return trim_right_view(trim_left_view(s)); }
+
+namespace {
+
+void append_utf8(std::string& out, utf8proc_int32_t cp) {
+  utf8proc_uint8_t buf[4];
+  utf8proc_ssize_t n = utf8proc_encode_char(cp, buf);
+  out.append(reinterpret_cast<char*>(buf), static_cast<size_t>(n));
+}
+
+template <class F>
+std::string map_case(std::string_view s, F f, char (*ascii)(char)) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      out += ascii(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    size_t n;
+    char32_t cp = decode_at(s, i, n);
+    if (n == 1) {
+      out += static_cast<char>(c);
+    } else {
+      append_utf8(out, f(static_cast<utf8proc_int32_t>(cp)));
+    }
+    i += n;
+  }
+  return out;
+}
+
+char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+}  // namespace
+
+std::string to_upper(std::string_view s) { return map_case(s, utf8proc_toupper, upper_ascii); }
+std::string to_lower(std::string_view s) { return map_case(s, utf8proc_tolower, lower_ascii); }
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lower_ascii(c);
+  return out;
+}
+
+std::string ascii_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper_ascii(c);
+  return out;
+}
+
+bool is_valid_utf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const utf8proc_uint8_t*>(bytes.data());
+  size_t i = 0, n = bytes.size();
+  while (i < n) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    utf8proc_int32_t cp;
+    utf8proc_ssize_t k = utf8proc_iterate(p + i, static_cast<utf8proc_ssize_t>(n - i), &cp);
+    if (k <= 0 || !utf8proc_codepoint_valid(cp)) return false;
+    i += static_cast<size_t>(k);
+  }
+  return true;
+}
+
+std::vector<std::string> split_text_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  size_t start = 0, i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(text[i]);
+    size_t boundary = 0;  // length of the line end found at i
+    if (c == '\n' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E) {
+      boundary = 1;
+    } else if (c == '\r') {
+      boundary = (i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
+    } else if (c == 0xC2 && i + 1 < n && static_cast<unsigned char>(text[i + 1]) == 0x85) {
+      boundary = 2;  // NEL
+    } else if (c == 0xE2 && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
+                static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      boundary = 3;  // LINE SEPARATOR, PARAGRAPH SEPARATOR
+    }
+    if (boundary) {
+      lines.emplace_back(text.substr(start, i - start));
+      i += boundary;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+std::optional<std::string> read_file_bytes(const std::string& path, std::string* error) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) {
+    if (error) *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    if (error) *error = "cannot read " + path + ": is a directory";
+    return std::nullopt;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    if (error) *error = "cannot read " + path + ": not a regular file";
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) {
+    if (error) *error = "cannot read " + path;
+    return std::nullopt;
+  }
+  return std::move(ss).str();
+}
+
+std::optional<std::vector<std::string>> read_text_lines(const std::string& path,
+                                                        std::string* error) {
+  auto bytes = read_file_bytes(path, error);
+  if (!bytes) return std::nullopt;
+  if (!is_valid_utf8(*bytes)) {
+    if (error) *error = "cannot read " + path + ": not valid UTF-8 text";
+    return std::nullopt;
+  }
+  return split_text_lines(*bytes);
+}
