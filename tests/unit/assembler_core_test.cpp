@@ -1,0 +1,267 @@
+// The pass driver: labels, constants, conditional assembly, segments, pass
+// iteration and the error wrappings, checked on small sources.
+#include <gtest/gtest.h>
+
+#include "asm/assembler.h"
+#include "asm/segment.h"
+#include "test_support.h"
+
+namespace {
+
+struct Assembled {
+  zt::TempDir dir;
+  Assembler a;
+  std::string path;
+};
+
+// Assembles `source` (written as main.asm in a fresh directory) up to the
+// tables; throws AsmError on failure.
+std::unique_ptr<Assembled> run(const std::string& source) {
+  auto r = std::make_unique<Assembled>();
+  r->path = r->dir.write("main.asm", source).string();
+  r->a.assemble_tables(r->path);
+  return r;
+}
+
+std::string error_of(const std::string& source, std::string* path = nullptr) {
+  zt::TempDir dir;
+  std::string p = dir.write("main.asm", source).string();
+  if (path) *path = p;
+  try {
+    Assembler a;
+    a.assemble_tables(p);
+  } catch (const AsmError& e) {
+    return e.message();
+  }
+  return "(no error)";
+}
+
+std::string bytes_of(Assembler& a, const std::string& seg) {
+  auto it = a.segments.find(seg);
+  if (it == a.segments.end()) return "(no segment)";
+  return zt::hex_bytes({it->second.data.begin(), it->second.data.end()});
+}
+
+Int sym(const Assembler& a, const std::string& name) {
+  auto v = a.symbols.get(name);
+  return v ? *v : -999999;
+}
+
+TEST(AssemblerCore, BlankAndCommentOnlySourceOpensNoSegment) {
+  auto r = run("\n   ; nothing here\n\t\n");
+  EXPECT_TRUE(r->a.segment_order.empty());
+  EXPECT_TRUE(r->a.listing.empty());
+}
+
+TEST(AssemblerCore, ForwardConstantShrinksOperandToZeroPageAndMovesLaterLabels) {
+  auto r = run(
+      "    LDA VAL\n"
+      "one: NOP\n"
+      "two: NOP\n"
+      "\n\n\n\n\n"
+      "VAL = $10\n");
+  EXPECT_EQ(bytes_of(r->a, "CODE"), "A5 10 EA EA");
+  EXPECT_EQ(sym(r->a, "one"), 2);
+  EXPECT_EQ(sym(r->a, "two"), 3);
+  EXPECT_EQ(sym(r->a, "VAL"), 0x10);
+}
+
+TEST(AssemblerCore, ForwardZeroPageLabelSettlesOverPasses) {
+  auto r = run("    LDA later\nlater: NOP\n");
+  EXPECT_EQ(bytes_of(r->a, "CODE"), "A5 02 EA");
+  EXPECT_EQ(sym(r->a, "later"), 2);
+}
+
+TEST(AssemblerCore, TableThatNeverSettlesStopsAfterFifteenSizingPasses) {
+  // CNT grows by one in every pass: 15 sizing passes, then the emitting pass.
+  auto r = run(
+      "IF CNT\n"
+      "ELSE\n"
+      "CNT = 0\n"
+      "ENDIF\n"
+      "CNT = CNT + 1\n");
+  EXPECT_EQ(sym(r->a, "CNT"), 16);
+}
+
+TEST(AssemblerCore, LabelsAndConstants) {
+  auto r = run(
+      "a: b: NOP\n"
+      "c:\n"
+      "X = 5\n"
+      "X = X + 1\n"
+      "Y = X\n"
+      "lbl: Z = 7\n"
+      "W EQU 3\n"
+      ".define V 4\n"
+      "DEFINE U W+V\n");
+  EXPECT_EQ(sym(r->a, "a"), 0);
+  EXPECT_EQ(sym(r->a, "b"), 0);
+  EXPECT_EQ(sym(r->a, "c"), 1);
+  EXPECT_EQ(sym(r->a, "X"), 6);
+  EXPECT_EQ(sym(r->a, "Y"), 6);
+  EXPECT_EQ(sym(r->a, "lbl"), 1);
+  EXPECT_EQ(sym(r->a, "Z"), 7);
+  EXPECT_EQ(sym(r->a, "U"), 7);
+  // Rows: the NOP line and the label-only line; constants have none.
+  ASSERT_EQ(r->a.listing.size(), 2u);
+  EXPECT_EQ(r->a.listing[0].text, "a: b: NOP");
+  EXPECT_EQ(r->a.listing[1].text, "c:");
+  EXPECT_TRUE(r->a.listing[1].data.empty());
+  EXPECT_EQ(r->a.listing[1].addr, 1);
+}
+
+TEST(AssemblerCore, ConditionalAssembly) {
+  auto r = run(
+      "IF UNDEFINED_NAME\n"
+      "  .byte 1\n"
+      "ENDIF\n"
+      "IF\n"
+      "  .byte 2\n"
+      "ENDIF\n"
+      "IF 1\n"
+      "  .byte 3\n"
+      "ELSE\n"
+      "  .byte 4\n"
+      "ELSE\n"
+      "  .byte 5\n"
+      "ENDIF\n"
+      ".if 0\n"
+      "  .if 1\n"
+      "    .byte 6\n"
+      "  .endif\n"
+      "  same: .byte 7\n"
+      ".else\n"
+      "  same: .byte 8\n"
+      ".endif\n");
+  EXPECT_EQ(bytes_of(r->a, "CODE"), "03 05 08");
+}
+
+TEST(AssemblerCore, ConditionFailureInRegionThatIsOffStillFailsThePass) {
+  EXPECT_EQ(error_of("IF 0\nIF 1+\nENDIF\nENDIF\n").rfind("pass 1: bad expression", 0), 0u);
+}
+
+TEST(AssemblerCore, EndStopsTheProgramButConditionalsStillCount) {
+  auto r = run(".byte 1\n.end\n.byte 2\n");
+  EXPECT_EQ(bytes_of(r->a, "CODE"), "01");
+  EXPECT_EQ(error_of(".byte 1\nEND\nIF 1\n"), "pass 1: missing ENDIF");
+  // END in a region that is off has no effect.
+  auto r2 = run("IF 0\nEND\nENDIF\n.byte 9\n");
+  EXPECT_EQ(bytes_of(r2->a, "CODE"), "09");
+}
+
+TEST(AssemblerCore, StructuralErrorsCarryThePassPrefixOnly) {
+  std::string p;
+  EXPECT_EQ(error_of("NOP\nELSE\n", &p), "pass 1: " + p + ":2: ELSE without IF");
+  EXPECT_EQ(error_of("NOP\nENDIF\n", &p), "pass 1: " + p + ":2: ENDIF without IF");
+  EXPECT_EQ(error_of("IF 1\nNOP\n"), "pass 1: missing ENDIF");
+  // A label in front makes IF an ordinary line; the ENDIF then has no IF.
+  EXPECT_EQ(error_of("loop: IF 1\nENDIF\n", &p), "pass 1: " + p + ":2: ENDIF without IF");
+}
+
+TEST(AssemblerCore, DuplicateLabelNamesTheFirstDefinition) {
+  std::string p;
+  std::string msg = error_of("start: NOP\nNOP\nstart: NOP\n", &p);
+  EXPECT_EQ(msg.substr(0, msg.find('\n', msg.find('\n') + 1)),
+            "pass 1: " + p + ":3: duplicate label: start\n  first defined at " + p + ":1");
+}
+
+TEST(AssemblerCore, UndefinedNameFailsOnlyInTheEmittingPassWithoutPrefix) {
+  std::string p;
+  std::string msg = error_of("  NOP\n  LDA nowhere\n", &p);
+  EXPECT_EQ(msg.substr(0, msg.find('\n')),
+            p + ":2: undefined symbol: nowhere in expression: nowhere");
+}
+
+TEST(AssemblerCore, LabelsKeepTheLowThirtyTwoBits) {
+  auto r = run("ORG $100000010\nlab:\n");
+  EXPECT_EQ(sym(r->a, "lab"), 0x10);
+}
+
+TEST(AssemblerCore, SegmentsResumeAndTrackOrder) {
+  auto r = run(
+      ".segment \"A\", $8000\n"
+      "  .byte 1, 2, 3\n"
+      ".segment \"B\", $C000\n"
+      "  .byte 4\n"
+      ".segment \"A\"\n"
+      "resume: .byte 5\n");
+  EXPECT_EQ(r->a.segment_order, (std::vector<std::string>{"CODE", "A", "B"}));
+  EXPECT_EQ(sym(r->a, "resume"), 0x8003);
+  EXPECT_EQ(bytes_of(r->a, "A"), "01 02 03 05");
+  EXPECT_TRUE(r->a.segments.at("CODE").data.empty());
+}
+
+TEST(AssemblerCore, NewOriginBelowTheCounterFailsAtTheNextByte) {
+  std::string p;
+  std::string msg = error_of(
+      ".segment \"A\", $8000\n"
+      "  .byte 1, 2, 3\n"
+      ".segment \"B\", $C000\n"
+      ".segment \"A\", $9000\n"
+      "  .byte 4\n",
+      &p);
+  EXPECT_EQ(msg.substr(0, msg.find('\n')), p + ":5: .org $8003 is before segment origin $9000");
+}
+
+TEST(AssemblerCore, OrgGapIsFilledAndBelongsToTheNextRow) {
+  auto r = run("ORG $8000\n  NOP\n  NOP\nORG $8010\n  RTS\n");
+  const auto& rows = r->a.listing;
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].addr, 0);       // the ORG line shows the address before it
+  EXPECT_EQ(rows[1].addr, 0x8000);  // all $8001 bytes from address 0 on
+  EXPECT_EQ(rows[1].data.size(), 0x8001u);
+  EXPECT_EQ(rows[3].addr, 0x8002);
+  EXPECT_EQ(rows[4].addr, 0x8010);
+  EXPECT_EQ(rows[4].data.size(), 15u);
+  EXPECT_EQ(rows[4].data.back(), 0x60);
+}
+
+TEST(AssemblerCore, OrgBackInsideDataOverwritesSoBytesLandAtTheirAddresses) {
+  auto r = run("ORG 0\n.byte 1, 2, 3, 4\nORG 1\nhere: .byte $AA\n");
+  EXPECT_EQ(bytes_of(r->a, "CODE"), "01 AA 03 04");
+  EXPECT_EQ(sym(r->a, "here"), 1);
+  EXPECT_EQ(zt::hex_bytes({r->a.listing.back().data.begin(), r->a.listing.back().data.end()}),
+            "AA");
+}
+
+TEST(AssemblerCore, HugeOrgGapIsAClearErrorNotAnExhaustedMachine) {
+  std::string msg = error_of("ORG $7FFFFFFF\nNOP\n");
+  EXPECT_NE(msg.find("would grow past"), std::string::npos) << msg;
+}
+
+TEST(AssemblerCore, FirstSegmentDirectiveStillOpensCode) {
+  auto r = run(".segment \"PRG\", $8000\nNOP\n");
+  EXPECT_EQ(r->a.segment_order, (std::vector<std::string>{"CODE", "PRG"}));
+  EXPECT_EQ(r->a.listing[0].seg, "CODE");
+}
+
+TEST(Segment, RamTypeNames) {
+  for (const char* name : {"zeropage", "Bss", "RAM", "ZEROPAGE"}) EXPECT_TRUE(is_ram_segment(name));
+  for (const char* name : {"ZP", "RAM2", "WRAM", "CODE"}) EXPECT_FALSE(is_ram_segment(name));
+}
+
+TEST(Segment, FinishPadsAndRejectsOverflow) {
+  Segment s("PRG", 0x8000, 4, 0xFF);
+  s.emit({1, 2});
+  EXPECT_EQ(zt::hex_bytes({s.finish().begin(), s.finish().end()}), "01 02 FF FF");
+  Segment big("PRG", 0x8000, 2, 0);
+  big.emit({1, 2, 3});
+  try {
+    big.finish();
+    FAIL() << "expected an error";
+  } catch (const AsmError& e) {
+    EXPECT_STREQ(e.what(), "segment PRG too large: 3 > 2 bytes");
+  }
+  Segment low("A", 0x8000);
+  low.pc = 0x7FFF;
+  EXPECT_THROW(low.emit({1}), AsmError);
+  Segment ok("B");
+  try {
+    ok.emit({256});
+    FAIL() << "expected an error";
+  } catch (const AsmError& e) {
+    EXPECT_STREQ(e.what(), "byte value out of range: 256");
+  }
+}
+
+}  // namespace
