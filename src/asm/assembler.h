@@ -100,6 +100,8 @@ class Assembler {
   Int macro_expansion_counter = 0;
   std::map<std::string, std::string> local_expansions;  // ".name" / ".name@line" -> global name
   std::vector<std::string> warnings;
+  // INCBIN file contents by canonical path: each file is read once per run.
+  std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> binary_files;
 
   // ---- Core (assembler.cpp) ---------------------------------------------
   void reset_for_pass();
