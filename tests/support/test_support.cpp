@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,8 @@ void drain(int out_fd, int err_fd, const std::string& input, int in_fd, RunResul
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& args,
                       const fs::path& cwd, const std::string& input) {
+  // A child that exits before reading all its input must not kill the test.
+  signal(SIGPIPE, SIG_IGN);
   int out_pipe[2], err_pipe[2], in_pipe[2];
   if (pipe(out_pipe) || pipe(err_pipe) || pipe(in_pipe)) throw std::runtime_error("pipe failed");
   posix_spawn_file_actions_t fa;
