@@ -1,0 +1,180 @@
+// Builds an 8 KB NES pattern-table file (.chr) from tiles drawn as text.
+//
+//   chr_build SPEC.txt OUT.chr
+//
+// The spec is read line by line; "#" starts a comment line.
+//   table N          following tiles go to pattern table N (0: $0000, 1: $1000)
+//   style plain      glyphs are stored as drawn (the default)
+//   style title      glyphs are thickened one pixel to the right in colour 3
+//                    and get a colour-2 shadow one pixel down and right
+//   glyphs FILE      reads tiles from FILE (relative to the spec) with the
+//                    current table and style; FILE has the same tile syntax
+//   tile $NN         the next 8 lines draw tile NN of the current table:
+//                    "." or "0" is colour 0, "1" or "#" colour 1, "2" and "3"
+//                    colours 2 and 3; a short row is padded with colour 0
+//   solid $NN C      tile NN filled with colour C
+//   copy A B         copies pattern table A over table B
+// Every tile not drawn stays empty, so the file is always exactly 8192 bytes.
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Tile = std::array<std::array<int, 8>, 8>;  // colour 0..3 per pixel
+using Chr = std::array<std::array<Tile, 256>, 2>;
+
+struct State {
+  int table = 0;
+  bool title = false;
+};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+  throw std::runtime_error(where + ": " + what);
+}
+
+std::vector<std::string> read_lines(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + p.string());
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+int parse_number(const std::string& text, const std::string& where) {
+  try {
+    const bool hex = text.size() > 1 && text[0] == '$';
+    const std::string digits = hex ? text.substr(1) : text;
+    size_t used = 0;
+    const int v = std::stoi(digits, &used, hex ? 16 : 10);
+    if (used != digits.size()) fail(where, "bad number: " + text);
+    return v;
+  } catch (const std::logic_error&) {
+    fail(where, "bad number: " + text);
+  }
+}
+
+// Thick glyph in colour 3 with a colour-2 drop shadow: readable as a title on
+// any backdrop.
+Tile title_style(const Tile& t) {
+  Tile bold{}, out{};
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++)
+      if (t[y][x] || (x > 0 && t[y][x - 1])) bold[y][x] = 1;
+  for (int y = 0; y < 8; y++)
+    for (int x = 0; x < 8; x++) {
+      if (bold[y][x]) out[y][x] = 3;
+      else if (x > 0 && y > 0 && bold[y - 1][x - 1]) out[y][x] = 2;
+    }
+  return out;
+}
+
+void read_spec(const fs::path& file, Chr& chr, State& st) {
+  const std::vector<std::string> lines = read_lines(file);
+  for (size_t i = 0; i < lines.size(); i++) {
+    const std::string where = file.string() + ":" + std::to_string(i + 1);
+    std::istringstream words(lines[i]);
+    std::string op;
+    if (!(words >> op) || op[0] == '#') continue;
+    if (op == "table") {
+      std::string n;
+      words >> n;
+      st.table = parse_number(n, where);
+      if (st.table < 0 || st.table > 1) fail(where, "table must be 0 or 1");
+    } else if (op == "style") {
+      std::string s;
+      words >> s;
+      if (s != "plain" && s != "title") fail(where, "unknown style: " + s);
+      st.title = s == "title";
+    } else if (op == "glyphs") {
+      std::string name;
+      words >> name;
+      read_spec(file.parent_path() / name, chr, st);
+    } else if (op == "copy") {
+      std::string a, b;
+      words >> a >> b;
+      const int from = parse_number(a, where), to = parse_number(b, where);
+      if (from < 0 || from > 1 || to < 0 || to > 1) fail(where, "tables are 0 and 1");
+      chr[size_t(to)] = chr[size_t(from)];
+    } else if (op == "solid") {
+      std::string n, c;
+      words >> n >> c;
+      const int tile = parse_number(n, where), colour = parse_number(c, where);
+      if (tile < 0 || tile > 255 || colour < 0 || colour > 3) fail(where, "bad solid tile");
+      for (auto& row : chr[size_t(st.table)][size_t(tile)]) row.fill(colour);
+    } else if (op == "tile") {
+      std::string n;
+      words >> n;
+      const int tile = parse_number(n, where);
+      if (tile < 0 || tile > 255) fail(where, "tile number out of range");
+      if (i + 8 >= lines.size()) fail(where, "tile needs 8 rows");
+      Tile t{};
+      for (int y = 0; y < 8; y++) {
+        const std::string& row = lines[i + 1 + size_t(y)];
+        const std::string rwhere = file.string() + ":" + std::to_string(i + 2 + size_t(y));
+        if (row.size() > 8) fail(rwhere, "row longer than 8 pixels");
+        for (size_t x = 0; x < row.size(); x++) {
+          const char c = row[x];
+          if (c == '.' || c == '0') t[size_t(y)][x] = 0;
+          else if (c == '1' || c == '#') t[size_t(y)][x] = 1;
+          else if (c == '2') t[size_t(y)][x] = 2;
+          else if (c == '3') t[size_t(y)][x] = 3;
+          else fail(rwhere, std::string("bad pixel character '") + c + "'");
+        }
+      }
+      chr[size_t(st.table)][size_t(tile)] = st.title ? title_style(t) : t;
+      i += 8;
+    } else {
+      fail(where, "unknown command: " + op);
+    }
+  }
+}
+
+std::string encode(const Chr& chr) {
+  std::string out;
+  out.reserve(8192);
+  for (const auto& table : chr)
+    for (const Tile& t : table) {
+      for (int plane = 0; plane < 2; plane++)
+        for (int y = 0; y < 8; y++) {
+          int byte = 0;
+          for (int x = 0; x < 8; x++) byte = (byte << 1) | ((t[size_t(y)][size_t(x)] >> plane) & 1);
+          out.push_back(char(byte));
+        }
+    }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: chr_build SPEC.txt OUT.chr\n";
+    return 2;
+  }
+  try {
+    Chr chr{};
+    State st;
+    read_spec(argv[1], chr, st);
+    const std::string bytes = encode(chr);
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    if (!out.write(bytes.data(), std::streamsize(bytes.size()))) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+  } catch (const std::exception& e) {
+    std::cerr << "chr_build: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
