@@ -1,0 +1,104 @@
+// The build command: project file to output image, in a fixed order of steps.
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "asm/assembler.h"
+#include "cli/cli_num.h"
+#include "cli/depfile.h"
+#include "project/build_plan.h"
+#include "project/mml_compiler.h"
+#include "project/project_commands.h"
+#include "project/project_paths.h"
+
+namespace {
+
+void print_plan(const std::string& project_dir, const std::string& out,
+                const std::vector<std::string>& sources, const std::vector<std::string>& includes,
+                const std::string& combined) {
+  std::cout << "ZAVO6502 build plan\n"
+            << "  project : " << project_dir << "\n"
+            << "  output  : " << out << "\n"
+            << "  sources :\n";
+  for (const std::string& src : sources) std::cout << "    - " << src << "\n";
+  std::cout << "  include paths:\n";
+  for (const std::string& inc : includes) std::cout << "    - " << inc << "\n";
+  if (sources.size() > 1) std::cout << "  combined: " << combined << "\n";
+}
+
+// The file "{stem}{ext}" when the flag or the project switch asks for it.
+std::optional<std::string> optional_file(const CliArgs& args, const SectionTable& build,
+                                         const char* key, const std::string& stem,
+                                         const char* ext) {
+  if (args.flag(key) || project_switch(build, key)) return stem + ext;
+  return std::nullopt;
+}
+
+int build(const CliArgs& args) {
+  std::string project_dir = project_dir_from(args);
+  ProjectTable project = read_project(project_dir);
+  const SectionTable& build = project.section("build");
+
+  std::string out = project_output_path(project_dir, build);
+  std::string out_dir = parent_path(out);
+  make_directories(out_dir);
+
+  std::vector<std::string> includes = project_include_paths(project_dir, build);
+  std::string stem = strip_extension(out);
+
+  bool verbose = args.flag("verbose");
+  compile_project_mml(project_dir, verbose);
+
+  std::vector<std::string> sources = project_sources_from_build(project_dir, build);
+  std::string input = sources.front();
+  std::string combined = join_path(out_dir, COMBINED_SOURCE_NAME);
+  if (sources.size() > 1) input = make_combined_source(sources, combined);
+
+  if (args.flag("print_plan")) {
+    print_plan(project_dir, out, sources, includes, combined);
+    if (args.flag("dry_run")) return 0;
+  } else if (args.flag("dry_run")) {
+    std::cout << "DRY-RUN: no files assembled. Use --print-plan to show details.\n";
+    return 0;
+  }
+
+  auto sym = optional_file(args, build, "symbols", stem, ".sym");
+  auto lst = optional_file(args, build, "listing", stem, ".lst");
+  auto map = optional_file(args, build, "map", stem, ".map");
+  auto hex = optional_file(args, build, "hex", stem, ".hex");
+  auto bin_start = parse_cli_num(args.get("bin_start"));
+  auto bin_end = parse_cli_num(args.get("bin_end"));
+  Int fill = *parse_cli_num(args.get_or("pad_fill", "0FFh"));
+
+  Assembler assembler(includes, verbose);
+  // Lines printed so far must come before anything the assembler prints.
+  std::cout.flush();
+  assembler.assemble(input, out, sym, lst, map, hex, bin_start, bin_end, fill);
+
+  std::string depfile = args.get_or("depfile", "");
+  if (depfile.empty()) {
+    auto key = project_text(build, "build", "depfile");
+    if (key && !key->empty()) depfile = join_path(project_dir, *key);
+  }
+  if (!depfile.empty()) write_depfile(depfile, out, assembler.dependencies);
+
+  std::cout << "OK: built " << out << "\n";
+  if (args.flag("warnings") && !assembler.warnings.empty()) {
+    std::cout << "WARNINGS:\n";
+    for (const std::string& w : assembler.warnings) std::cout << "  - " << w << "\n";
+  }
+  if (sources.size() > 1) {
+    std::cout << "OK: multi-source aggregated " << sources.size() << " files via "
+              << COMBINED_SOURCE_NAME << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+int build_project(const CliArgs& args) {
+  int status = report_failures("ERROR: ", [&] { return build(args); });
+  std::cout.flush();
+  return status;
+}
