@@ -1,23 +1,68 @@
-// STUB: replaced by the expression evaluator.
 #include "asm/expr.h"
 
+#include <new>
+
 #include "asm/asm_error.h"
+#include "asm/expr_lexer.h"
+#include "asm/expr_tree.h"
+#include "asm/unicode_text.h"
 
-struct CompiledExpr {
-  std::string text;
-};
+using expr_tree::Prefix;
+using expr_tree::Status;
 
-std::string preprocess_expr(std::string_view expr) { return std::string(expr); }
+namespace {
 
-std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable&) {
-  return std::make_shared<CompiledExpr>(CompiledExpr{std::string(text)});
+// A text that cannot be parsed compiles into a single failing node.
+void compile_failure(CompiledExpr& e, const std::string& detail) {
+  e.nodes.clear();
+  e.links.clear();
+  e.names.clear();
+  e.messages.assign(1, expr_tree::bad_expression(e.text, detail));
+  e.nodes.push_back(expr_tree::Node{expr_tree::NodeKind::Fail, 0, 0, 0, 0});
+  e.root = 0;
 }
 
-std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable&, Int, bool) {
-  throw AsmError("not implemented yet: expression " + e.text);
+}  // namespace
+
+std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable& names) {
+  auto e = std::make_shared<CompiledExpr>();
+  std::string_view s = trim_view(text);
+  if (!s.empty() && (s[0] == '<' || s[0] == '>')) {
+    e->prefix = s[0] == '<' ? Prefix::Low : Prefix::High;
+    s = trim_view(s.substr(1));
+  }
+  e->text = std::string(s);
+  try {
+    expr_tree::parse_into(*e, preprocess_expr(s), names);
+  } catch (const ExprSyntaxError& err) {
+    compile_failure(*e, err.detail);
+  } catch (const std::bad_alloc&) {
+    compile_failure(*e, "out of memory");
+  }
+  return e;
 }
 
-bool expr_has_low_prefix(const CompiledExpr&) { return false; }
+std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbols, Int pc,
+                                 bool required) {
+  Int value = 0;
+  expr_tree::Outcome outcome;
+  switch (expr_tree::eval_node(e, e.root, &symbols, pc, value, outcome)) {
+    case Status::Ok: break;
+    case Status::Undefined:
+      if (!required) return std::nullopt;
+      throw AsmError("undefined symbol: " + e.names[static_cast<size_t>(outcome.undefined_name)] +
+                     " in expression: " + e.text);
+    case Status::Failed: throw AsmError(std::move(outcome.message));
+  }
+  switch (e.prefix) {
+    case Prefix::Low: return value & 0xFF;
+    case Prefix::High: return (value >> 8) & 0xFF;
+    case Prefix::None: break;
+  }
+  return value;
+}
+
+bool expr_has_low_prefix(const CompiledExpr& expr) { return expr.prefix == Prefix::Low; }
 
 std::optional<Int> eval_expr(std::string_view expr, const SymbolTable& symbols, Int pc,
                              bool required) {

@@ -1,0 +1,82 @@
+#pragma once
+// The compiled form of an expression, shared by the parser (which builds and
+// folds it) and the evaluator (which walks it). Nodes live in one vector and
+// refer to each other by index, so a compiled expression is a few flat arrays
+// and evaluating it does no allocation and no string work.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "asm/expr.h"
+
+namespace expr_tree {
+
+enum class NodeKind : std::uint8_t {
+  Const,    // value
+  Name,     // a = name id, n = index into names
+  Pc,       // the location counter handed in
+  Fail,     // a = index into messages: fails when reached
+  Unary,    // op = UnaryOp, a = operand node
+  Arith,    // links [a, a+n): a left fold; links[a].op is unused
+  And,      // links [a, a+n): every operand evaluated, then combined
+  Or,
+  Compare,  // links [a, a+n): links[a] is the first operand; each later link
+            // carries the operator between it and the link before
+};
+
+enum class UnaryOp : std::uint8_t { Neg, Pos, Invert, Not };
+
+enum class BinOp : std::uint8_t { Add, Sub, Mul, Div, FloorDiv, Mod, Shl, Shr, BitAnd, BitOr, BitXor };
+
+enum class CmpOp : std::uint8_t { Eq, Ne, Lt, Le, Gt, Ge, Refused };
+
+struct Node {
+  NodeKind kind;
+  std::uint8_t op = 0;
+  std::int32_t a = 0;
+  std::int32_t n = 0;
+  Int value = 0;
+};
+
+struct Link {
+  std::uint8_t op;
+  std::int32_t node;
+};
+
+enum class Prefix : std::uint8_t { None, Low, High };
+
+// What ended an evaluation that gave no number.
+enum class Status : std::uint8_t { Ok, Undefined, Failed };
+
+// Where a failed or undefined evaluation left its reason.
+struct Outcome {
+  std::int32_t undefined_name = -1;  // index into names
+  std::string message;               // finished failure message
+};
+
+}  // namespace expr_tree
+
+struct CompiledExpr {
+  expr_tree::Prefix prefix = expr_tree::Prefix::None;
+  std::string text;  // trimmed, prefix removed, before the rewrites
+  std::vector<expr_tree::Node> nodes;
+  std::vector<expr_tree::Link> links;
+  std::vector<std::string> names;     // the names as written, for messages
+  std::vector<std::string> messages;  // finished messages of Fail nodes
+  std::int32_t root = -1;
+};
+
+namespace expr_tree {
+
+// Evaluates node `index` of `expr`. Never throws.
+Status eval_node(const CompiledExpr& expr, std::int32_t index, const SymbolTable* symbols, Int pc,
+                 Int& out, Outcome& outcome);
+
+// The finished message of a syntax or arithmetic failure.
+std::string bad_expression(const std::string& text, const std::string& detail);
+
+// Builds the tree of the rewritten text `source` into `expr`, interning names
+// in `names`. Throws ExprSyntaxError (expr_lexer.h) on a syntax failure.
+void parse_into(CompiledExpr& expr, const std::string& source, NameTable& names);
+
+}  // namespace expr_tree
