@@ -1,0 +1,26 @@
+; vectors.asm - interrupt handlers, the vector table and the pattern data;
+; it comes last, so the vectors close the PRG segment.
+
+NMI:
+    NMI_BEGIN
+    LDA nmi_ready
+    BEQ .skip
+    OAM_DMA $02
+.skip:
+    NMI_END
+
+IRQ:
+    RTI
+
+    NES_VECTORS NMI, RESET, IRQ
+
+; Pattern table 0: a star for the background, a figure of four tiles.
+    NES_CHR_BEGIN
+    .org STAR_TILE*16
+    CHR_TILE1 %00000000, %00000000, %00010000, %00000000, %00000000, %00000000, %00000000, %00000000
+    .org PLAYER_TILE*16
+    CHR_TILE1 %00000011, %00000111, %00000111, %00000011, %00011111, %00111111, %01101111, %01101111
+    CHR_TILE1 %11000000, %11100000, %11100000, %11000000, %11111000, %11111100, %11110110, %11110110
+    .org (PLAYER_TILE+16)*16
+    CHR_TILE1 %01101111, %00001111, %00001110, %00001100, %00001100, %00001100, %00011100, %00111100
+    CHR_TILE1 %11110110, %11110000, %01110000, %00110000, %00110000, %00110000, %00111000, %00111100
