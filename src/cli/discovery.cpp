@@ -149,8 +149,8 @@ std::string drop_invalid_utf8(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> read_text_lenient(const fs::path& path) {
-  std::optional<std::string> bytes = read_file_bytes(path.string());
+std::optional<std::string> read_text_lenient(const fs::path& path, std::string* error) {
+  std::optional<std::string> bytes = read_file_bytes(path.string(), error);
   if (!bytes) return std::nullopt;
   return drop_invalid_utf8(*bytes);
 }

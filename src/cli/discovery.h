@@ -21,8 +21,10 @@ std::string sdk_module_key(const std::filesystem::path& path);
 std::string describe_sdk_module(const std::filesystem::path& path);
 std::string read_template_summary(std::string_view name);
 
-// A file's text with bytes that are not UTF-8 dropped; nullopt when unreadable.
-std::optional<std::string> read_text_lenient(const std::filesystem::path& path);
+// A file's text with bytes that are not UTF-8 dropped; nullopt when unreadable
+// (with the reason in `error`).
+std::optional<std::string> read_text_lenient(const std::filesystem::path& path,
+                                             std::string* error = nullptr);
 // The same with undecodable bytes removed from a byte string.
 std::string drop_invalid_utf8(std::string_view bytes);
 

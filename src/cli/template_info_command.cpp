@@ -37,9 +37,10 @@ int template_info_command(const CliArgs& args) {
   if (fs::exists(project, ec)) {
     std::cout << "  project file: " << project.lexically_relative(script_dir()).generic_string()
               << '\n';
-    std::optional<std::string> text = read_text_lenient(project);
+    std::string error;
+    std::optional<std::string> text = read_text_lenient(project, &error);
     if (!text) {
-      std::cerr << "ERROR: cannot read " << project.string() << '\n';
+      std::cerr << "ERROR: " << error << '\n';
       return 1;
     }
     if (std::optional<std::string> output = find_output_value(*text))
