@@ -23,5 +23,6 @@ struct OpcodeRow {
 extern const std::array<OpcodeRow, 56> OPCODES;
 // The row of an upper-case mnemonic, or nullptr.
 const OpcodeRow* find_opcode(std::string_view upper);
-// BCC BCS BEQ BMI BNE BPL BVC BVS.
+// The relative branches: BCC BCS BEQ BMI BNE BPL BVC BVS.
+extern const std::array<std::string_view, 8> BRANCHES;
 bool is_branch(std::string_view upper);

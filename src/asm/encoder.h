@@ -1,0 +1,59 @@
+#pragma once
+// The instruction encoder's analysis of an operand, made once per distinct
+// line and reused by every pass: passes only evaluate, choose between the
+// zero-page and absolute forms, and count or emit.
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "asm/numbers.h"
+#include "asm/opcodes.h"
+
+class Assembler;
+struct CompiledExpr;
+struct PseudoExpansion;
+
+// What the operand's syntax alone says about the addressing mode.
+struct OperandSyntax {
+  // With zp_choice, the zero-page candidate (zpg, zpx or zpy); the absolute
+  // form is taken when the zero-page preference does not hold.
+  Mode mode = Mode::imp;
+  bool zp_choice = false;
+  std::string expr;  // the operand without its mode syntax, trimmed
+};
+
+// The ten mode rules, without the zero-page decision.
+OperandSyntax classify_operand(std::string_view upper, std::string_view rest);
+
+// zpg -> abs, zpx -> abx, zpy -> aby; other modes unchanged.
+Mode absolute_form(Mode zero_page_mode);
+
+// The names an operand expression refers to, in order of appearance, repeats
+// included: identifiers other than A, X, Y, PC and hexadecimal numbers
+// written with a trailing "h".
+std::vector<std::string_view> referenced_names(std::string_view expr);
+
+// True when the text, trimmed, begins with the low-byte operator "<".
+bool has_low_byte_prefix(std::string_view expr);
+
+// The zero-page preference on an analysed expression at a given location
+// counter. When the expression was evaluated, `value` receives the result.
+bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zero_page_mode,
+                         const CompiledExpr& expr, bool low_prefix, Int pc,
+                         std::optional<Int>* value = nullptr, bool* evaluated = nullptr);
+
+// What the instruction-side handlers learned about one line.
+struct InstrShape {
+  // Instruction lines.
+  const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
+  OperandSyntax syntax;
+  bool low_prefix = false;
+  const CompiledExpr* compiled = nullptr;  // set whenever the mode takes an operand
+  std::vector<int> ref_ids;                // interned referenced_names
+  // Pseudo-instruction lines: the generated lines.
+  std::shared_ptr<const PseudoExpansion> expansion;
+};
+
+InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest);
