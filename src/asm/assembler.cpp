@@ -256,8 +256,10 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
   };
   std::vector<Frame> stack;
   bool active = true;
-  for (const SourceLine& line : lines) {
-    const LineShape& shape = shape_of(line.text);
+  const std::vector<const LineShape*>& shapes = shapes_for(lines);
+  for (size_t li = 0; li < lines.size(); ++li) {
+    const SourceLine& line = lines[li];
+    const LineShape& shape = *shapes[li];
     switch (shape.cond) {
       case LineShape::Cond::if_: {
         auto v = eval_at(shape.cond_text, pc(), false);
@@ -294,6 +296,16 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
   if (!stack.empty()) throw AsmError("missing ENDIF");
 }
 
+const std::vector<const LineShape*>& Assembler::shapes_for(const std::vector<SourceLine>& lines) {
+  if (program_shapes_key_ != lines.data() || program_shapes_.size() != lines.size()) {
+    program_shapes_.clear();
+    program_shapes_.reserve(lines.size());
+    for (const SourceLine& line : lines) program_shapes_.push_back(&shape_of(line.text));
+    program_shapes_key_ = lines.data();
+  }
+  return program_shapes_;
+}
+
 void Assembler::handle_line(const SourceLine& line, bool emit) {
   handle_shaped(line, shape_of(line.text), emit);
 }
@@ -303,16 +315,18 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
 
   Int before_pc = pc();
   Segment& seg = *cur;
-  std::string before_seg = seg.name;
-  // Where this line's first byte will go in the segment's data.
+  // Listing capture (emitting pass only): where this line's first byte goes.
+  std::string before_seg;
   size_t before_len = 0;
-  std::uint64_t before_emits = seg.emit_count;
+  std::uint64_t before_emits = 0;
   if (emit) {
+    before_seg = seg.name;
+    before_emits = seg.emit_count;
     Int off = std::max<Int>(0, seg.pc - seg.origin);
     before_len = std::min(seg.data.size(), static_cast<size_t>(std::min<Int>(off, MAX_SEGMENT_BYTES)));
   }
 
-  for (size_t i = 0; i < shape.label_ids.size(); ++i) define_label(shape.labels[i], pc(), line);
+  for (int id : shape.label_ids) define_label_id(id, before_pc, line);
 
   switch (shape.kind) {
     case LineShape::Kind::empty:
@@ -359,10 +373,14 @@ void Assembler::add_listing(const SourceLine& line, const std::string& before_se
 
 void Assembler::define_label(std::string_view name, Int value, const SourceLine& line) {
   if (!is_identifier(name)) throw AsmError("bad label name: " + std::string(name));
-  int id = names->intern(name);
+  define_label_id(names->intern(name), value, line);
+}
+
+void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
+  const std::string& name = names->name(id);
   auto [it, fresh] = pass_label_defs.try_emplace(id, DefSite{line.file, line.line_no});
   if (!fresh) {
-    throw AsmError("duplicate label: " + std::string(name) + "\n  first defined at " +
+    throw AsmError("duplicate label: " + name + "\n  first defined at " +
                    it->second.file + ":" + std::to_string(it->second.line_no));
   }
   symbol_defs.try_emplace(id, DefSite{line.file, line.line_no});

@@ -158,6 +158,9 @@ class Assembler {
   std::vector<SourceLine> collect_macros_and_expand(const std::vector<SourceLine>& lines);
   std::vector<SourceLine> expand_macro_line(const SourceLine& line);
   std::vector<SourceLine> expand_local_labels(const std::vector<SourceLine>& lines);
+  // The same, taking over the lines instead of copying every one of them.
+  std::vector<SourceLine> collect_macros_and_expand(std::vector<SourceLine>&& lines);
+  std::vector<SourceLine> expand_local_labels(std::vector<SourceLine>&& lines);
 
   // ---- Pseudo-instructions (pseudo.cpp) ---------------------------------
   void pseudo(const std::string& upper, const std::string& rest, const SourceLine& line,
@@ -180,6 +183,11 @@ class Assembler {
  private:
   void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
   LineShape analyse_line(const std::string& text);
+  void define_label_id(int id, Int value, const SourceLine& line);
+  // The shapes of program_'s lines, worked out in the first pass.
+  const std::vector<const LineShape*>& shapes_for(const std::vector<SourceLine>& lines);
+  std::vector<const LineShape*> program_shapes_;
+  const SourceLine* program_shapes_key_ = nullptr;
 
   ExprCache exprs_;
   std::unordered_map<std::string, std::unique_ptr<LineShape>> shapes_;

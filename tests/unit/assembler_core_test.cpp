@@ -151,11 +151,14 @@ TEST(AssemblerCore, EndStopsTheProgramButConditionalsStillCount) {
 
 TEST(AssemblerCore, StructuralErrorsCarryThePassPrefixOnly) {
   std::string p;
-  EXPECT_EQ(error_of("NOP\nELSE\n", &p), "pass 1: " + p + ":2: ELSE without IF");
-  EXPECT_EQ(error_of("NOP\nENDIF\n", &p), "pass 1: " + p + ":2: ENDIF without IF");
+  std::string msg = error_of("NOP\nELSE\n", &p);
+  EXPECT_EQ(msg, "pass 1: " + p + ":2: ELSE without IF");
+  msg = error_of("NOP\nENDIF\n", &p);
+  EXPECT_EQ(msg, "pass 1: " + p + ":2: ENDIF without IF");
   EXPECT_EQ(error_of("IF 1\nNOP\n"), "pass 1: missing ENDIF");
   // A label in front makes IF an ordinary line; the ENDIF then has no IF.
-  EXPECT_EQ(error_of("loop: IF 1\nENDIF\n", &p), "pass 1: " + p + ":2: ENDIF without IF");
+  msg = error_of("loop: IF 1\nENDIF\n", &p);
+  EXPECT_EQ(msg, "pass 1: " + p + ":2: ENDIF without IF");
 }
 
 TEST(AssemblerCore, DuplicateLabelNamesTheFirstDefinition) {
