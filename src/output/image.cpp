@@ -1,15 +1,92 @@
-// STUB: default image only; replaced by the image and address map builder.
+#include <algorithm>
+
 #include "asm/assembler.h"
+#include "output/image_layout.h"
 
-std::map<Int, std::uint8_t> Assembler::absolute_bytes() { return {}; }
-
-std::vector<std::uint8_t> Assembler::make_output_blob(std::optional<Int>, std::optional<Int>,
-                                                      Int) {
-  std::vector<std::uint8_t> out;
-  for (auto& name : segment_order) {
+std::vector<AddressSpan> address_spans(Assembler& a) {
+  std::vector<AddressSpan> spans;
+  for (const std::string& name : a.segment_order) {
     if (is_ram_segment(name)) continue;
-    auto& d = segments.at(name).finish();
-    out.insert(out.end(), d.begin(), d.end());
+    Segment& seg = a.segments.at(name);
+    const std::vector<std::uint8_t>& bytes = seg.finish();
+    if (bytes.empty()) continue;
+    Int end;
+    if (__builtin_add_overflow(seg.origin, static_cast<Int>(bytes.size()), &end))
+      throw AsmError("segment " + name + " ends beyond the largest address");
+    spans.push_back({seg.origin, &bytes});
+  }
+  return spans;
+}
+
+ImageRange ranged_image_range(const std::vector<AddressSpan>& spans, std::optional<Int> start,
+                              std::optional<Int> end) {
+  if (spans.empty()) {
+    if (!start) return {0, end.value_or(0)};
+    if (!end)
+      throw AsmError("--bin-start given without --bin-end, and there is no data to end the image "
+                     "at");
+  }
+  ImageRange r;
+  if (start) {
+    r.lo = *start;
+  } else {
+    r.lo = spans.front().origin;
+    for (const AddressSpan& s : spans) r.lo = std::min(r.lo, s.origin);
+  }
+  if (end) {
+    r.hi = *end;
+  } else {
+    r.hi = spans.front().origin;
+    // address_spans checked that origin + size does not overflow.
+    for (const AddressSpan& s : spans)
+      r.hi = std::max(r.hi, s.origin + static_cast<Int>(s.bytes->size()));
+  }
+  if (r.hi < r.lo) throw AsmError("--bin-end is before --bin-start");
+  return r;
+}
+
+std::map<Int, std::uint8_t> Assembler::absolute_bytes() {
+  std::map<Int, std::uint8_t> mem;
+  for (const AddressSpan& s : address_spans(*this)) {
+    auto hint = mem.end();
+    for (size_t i = 0; i < s.bytes->size(); ++i) {
+      // Ascending addresses: insert next to the previous one.
+      Int addr = s.origin + static_cast<Int>(i);
+      hint = mem.insert_or_assign(hint, addr, (*s.bytes)[i]);
+      ++hint;
+    }
+  }
+  return mem;
+}
+
+std::vector<std::uint8_t> Assembler::make_output_blob(std::optional<Int> start,
+                                                      std::optional<Int> end, Int fill) {
+  std::vector<std::uint8_t> out;
+  if (!start && !end) {
+    for (const std::string& name : segment_order) {
+      if (is_ram_segment(name)) continue;
+      const std::vector<std::uint8_t>& bytes = segments.at(name).finish();
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
+  }
+
+  std::vector<AddressSpan> spans = address_spans(*this);
+  if (spans.empty() && !start) return out;
+  ImageRange r = ranged_image_range(spans, start, end);
+  Int length;
+  if (__builtin_sub_overflow(r.hi, r.lo, &length) || length > MAX_IMAGE_BYTES) {
+    throw AsmError("ranged image $" + hex4(r.lo) + "-$" + hex4(r.hi - 1) +
+                   " is too large (more than " + std::to_string(MAX_IMAGE_BYTES) + " bytes)");
+  }
+  out.assign(static_cast<size_t>(length), static_cast<std::uint8_t>(low_bits(fill, 8)));
+  // Paint the spans in order, clipped to the range, so later segments win.
+  for (const AddressSpan& s : spans) {
+    Int s_end = s.origin + static_cast<Int>(s.bytes->size());
+    Int from = std::max(s.origin, r.lo), to = std::min(s_end, r.hi);
+    if (from >= to) continue;
+    std::copy(s.bytes->begin() + (from - s.origin), s.bytes->begin() + (to - s.origin),
+              out.begin() + (from - r.lo));
   }
   return out;
 }

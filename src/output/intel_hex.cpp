@@ -1,4 +1,62 @@
-// STUB: replaced by the Intel HEX writer.
 #include "output/intel_hex.h"
 
-std::string to_intel_hex(const std::map<Int, std::uint8_t>&, int) { return ":00000001FF\n"; }
+#include <limits>
+#include <optional>
+
+namespace {
+
+// The 64 KB block of an address, rounded toward minus infinity.
+Int upper_of(Int addr) { return addr >= 0 ? addr / 65536 : -((-(addr + 1)) / 65536) - 1; }
+
+void put_record(std::string& out, std::uint8_t type, Int addr16, const std::uint8_t* data,
+                size_t count) {
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
+  unsigned sum = 0;
+  auto put = [&](unsigned b) {
+    out += DIGITS[(b >> 4) & 15];
+    out += DIGITS[b & 15];
+    sum += b;
+  };
+  out += ':';
+  put(static_cast<unsigned>(count));
+  put(static_cast<unsigned>((addr16 >> 8) & 0xFF));
+  put(static_cast<unsigned>(addr16 & 0xFF));
+  put(type);
+  for (size_t i = 0; i < count; ++i) put(data[i]);
+  unsigned check = (256 - sum % 256) % 256;
+  out += DIGITS[check >> 4];
+  out += DIGITS[check & 15];
+  out += '\n';
+}
+
+}  // namespace
+
+std::string to_intel_hex(const std::map<Int, std::uint8_t>& mem, int record_size) {
+  size_t limit = record_size > 0 && record_size <= 255 ? static_cast<size_t>(record_size) : 16;
+  std::string out;
+  out.reserve(mem.size() * 45 / 16 + 32);
+  std::optional<Int> current_upper;
+  std::uint8_t data[255];
+  for (auto it = mem.begin(); it != mem.end();) {
+    Int start = it->first;
+    Int upper = upper_of(start);
+    if (current_upper != upper) {
+      std::uint8_t ext[2] = {static_cast<std::uint8_t>(low_bits(upper >> 8, 8)),
+                             static_cast<std::uint8_t>(low_bits(upper, 8))};
+      put_record(out, 0x04, 0, ext, 2);
+      current_upper = upper;
+    }
+    // A gap, a full record or the next 64 KB block ends the record.
+    size_t count = 0;
+    for (;;) {
+      Int addr = it->first;
+      data[count++] = it->second;
+      ++it;
+      if (it == mem.end() || count == limit || addr == std::numeric_limits<Int>::max()) break;
+      if (it->first != addr + 1 || upper_of(addr + 1) != upper) break;
+    }
+    put_record(out, 0x00, low_bits(start, 16), data, count);
+  }
+  out += ":00000001FF\n";
+  return out;
+}

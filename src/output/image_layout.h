@@ -1,0 +1,38 @@
+#pragma once
+// Where the bytes of the stored (non-RAM) segments lie in the address space:
+// shared by the image, the address map and the map file's range line.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "asm/numbers.h"
+
+class Assembler;
+
+// One finished non-RAM segment: its bytes belong to origin, origin + 1, ...
+struct AddressSpan {
+  Int origin = 0;
+  const std::vector<std::uint8_t>* bytes = nullptr;
+};
+
+// Finishes every non-RAM segment of segment_order (failing on one longer than
+// its fixed size) and returns the non-empty ones in that order; later spans
+// win where they overlap.
+std::vector<AddressSpan> address_spans(Assembler& a);
+
+// A ranged image covers lo .. hi - 1.
+struct ImageRange {
+  Int lo = 0;
+  Int hi = 0;
+};
+
+// A ranged image larger than this is refused rather than allocated.
+inline constexpr Int MAX_IMAGE_BYTES = Int{64} * 1024 * 1024;
+
+// The bounds of the ranged image for the given start and end (at least one
+// of them set): an omitted start is the lowest address with data, an omitted
+// end the highest plus one. With no data and no start the range is 0 .. end.
+// Fails when the end lies before the start, and when a start is given with
+// neither an end nor any data to take one from.
+ImageRange ranged_image_range(const std::vector<AddressSpan>& spans, std::optional<Int> start,
+                              std::optional<Int> end);
