@@ -52,7 +52,7 @@ std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbo
       if (!required) return std::nullopt;
       throw AsmError("undefined symbol: " + e.names[static_cast<size_t>(outcome.undefined_name)] +
                      " in expression: " + e.text);
-    case Status::Failed: throw AsmError(std::move(outcome.message));
+    case Status::Failed: throw AsmError(expr_tree::failure_message(e, outcome));
   }
   switch (e.prefix) {
     case Prefix::Low: return value & 0xFF;

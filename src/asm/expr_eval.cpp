@@ -1,10 +1,12 @@
 // Walks a compiled expression: depth first, left to right, the first failure
-// ends it. Failures and undefined names travel back as a status, not as an
-// exception, so the sizing passes that meet forward references stay cheap.
-// Arithmetic is exact on 64-bit whole numbers; a result beyond them fails.
+// ends it. Failures and undefined names travel back as a status with a plain
+// record of the reason, not as an exception or a string, so the sizing passes
+// that meet forward references stay cheap. Arithmetic is exact on 64-bit
+// whole numbers; a result beyond them fails.
 #include <fmt/format.h>
 
 #include <limits>
+#include <optional>
 
 #include "asm/expr_tree.h"
 
@@ -30,19 +32,14 @@ const char* operator_text(BinOp op) {
   return "?";
 }
 
-enum class ArithFailure : std::uint8_t { None, Range, DivisionByZero, ModuloByZero, NegativeShift };
-
-ArithFailure apply(BinOp op, Int a, Int b, Int& out) {
+inline ArithFailure apply(BinOp op, Int a, Int b, Int& out) {
   switch (op) {
     case BinOp::Add:
-      if (__builtin_add_overflow(a, b, &out)) return ArithFailure::Range;
-      return ArithFailure::None;
+      return __builtin_add_overflow(a, b, &out) ? ArithFailure::Range : ArithFailure::None;
     case BinOp::Sub:
-      if (__builtin_sub_overflow(a, b, &out)) return ArithFailure::Range;
-      return ArithFailure::None;
+      return __builtin_sub_overflow(a, b, &out) ? ArithFailure::Range : ArithFailure::None;
     case BinOp::Mul:
-      if (__builtin_mul_overflow(a, b, &out)) return ArithFailure::Range;
-      return ArithFailure::None;
+      return __builtin_mul_overflow(a, b, &out) ? ArithFailure::Range : ArithFailure::None;
     case BinOp::Div:
     case BinOp::FloorDiv: {
       if (b == 0) return ArithFailure::DivisionByZero;
@@ -88,15 +85,6 @@ ArithFailure apply(BinOp op, Int a, Int b, Int& out) {
   return ArithFailure::None;
 }
 
-std::string failure_detail(ArithFailure failure, BinOp op) {
-  switch (failure) {
-    case ArithFailure::DivisionByZero: return "division by zero";
-    case ArithFailure::ModuloByZero: return "modulo by zero";
-    case ArithFailure::NegativeShift: return "negative shift count";
-    default: return fmt::format("result of '{}' out of the 64-bit range", operator_text(op));
-  }
-}
-
 bool compare(CmpOp op, Int a, Int b) {
   switch (op) {
     case CmpOp::Eq: return a == b;
@@ -116,9 +104,26 @@ struct Walk {
   Int pc;
   Outcome& outcome;
 
-  Status failed(std::string message) const {
-    outcome.message = std::move(message);
-    return Status::Failed;
+  Status lookup(const Node& n, Int& out) const {
+    if (symbols != nullptr) {
+      if (std::optional<Int> v = symbols->get(n.a)) {
+        out = *v;
+        return Status::Ok;
+      }
+    }
+    outcome.undefined_name = n.n;
+    return Status::Undefined;
+  }
+
+  // Constants and names, the usual operands, are read without a call.
+  Status operand(std::int32_t index, Int& out) const {
+    const Node& n = e.nodes[static_cast<size_t>(index)];
+    if (n.kind == NodeKind::Const) {
+      out = n.value;
+      return Status::Ok;
+    }
+    if (n.kind == NodeKind::Name) return lookup(n, out);
+    return eval(index, out);
   }
 
   Status eval(std::int32_t index, Int& out) const {
@@ -126,30 +131,28 @@ struct Walk {
     switch (n.kind) {
       case NodeKind::Const: out = n.value; return Status::Ok;
       case NodeKind::Pc: out = pc; return Status::Ok;
-      case NodeKind::Name:
-        if (symbols != nullptr && symbols->has(n.a)) {
-          out = *symbols->get(n.a);
-          return Status::Ok;
-        }
-        outcome.undefined_name = n.n;
-        return Status::Undefined;
-      case NodeKind::Fail: return failed(e.messages[static_cast<size_t>(n.a)]);
+      case NodeKind::Name: return lookup(n, out);
+      case NodeKind::Fail: outcome.fail_message = n.a; return Status::Failed;
       case NodeKind::Unary: return eval_unary(n, out);
       case NodeKind::Arith: return eval_arith(n, out);
       case NodeKind::And:
       case NodeKind::Or: return eval_boolean(n, out);
       case NodeKind::Compare: return eval_compare(n, out);
     }
-    return failed(bad_expression(e.text, "malformed expression"));
+    outcome.fail_message = -1;
+    return Status::Failed;
   }
 
   Status eval_unary(const Node& n, Int& out) const {
     Int v = 0;
-    if (Status s = eval(n.a, v); s != Status::Ok) return s;
+    if (Status s = operand(n.a, v); s != Status::Ok) return s;
     switch (static_cast<UnaryOp>(n.op)) {
       case UnaryOp::Neg:
-        if (v == INT_MIN_VALUE)
-          return failed(bad_expression(e.text, "result of unary '-' out of the 64-bit range"));
+        if (v == INT_MIN_VALUE) {
+          outcome.arith = ArithFailure::Range;
+          outcome.unary_minus = true;
+          return Status::Failed;
+        }
         out = -v;
         break;
       case UnaryOp::Pos: out = v; break;
@@ -162,13 +165,16 @@ struct Walk {
   Status eval_arith(const Node& n, Int& out) const {
     const Link* links = &e.links[static_cast<size_t>(n.a)];
     Int acc = 0;
-    if (Status s = eval(links[0].node, acc); s != Status::Ok) return s;
+    if (Status s = operand(links[0].node, acc); s != Status::Ok) return s;
     for (std::int32_t k = 1; k < n.n; ++k) {
       Int v = 0;
-      if (Status s = eval(links[k].node, v); s != Status::Ok) return s;
-      auto op = static_cast<BinOp>(links[k].op);
-      if (ArithFailure f = apply(op, acc, v, acc); f != ArithFailure::None)
-        return failed(bad_expression(e.text, failure_detail(f, op)));
+      if (Status s = operand(links[k].node, v); s != Status::Ok) return s;
+      ArithFailure f = apply(static_cast<BinOp>(links[k].op), acc, v, acc);
+      if (f != ArithFailure::None) {
+        outcome.arith = f;
+        outcome.op = links[k].op;
+        return Status::Failed;
+      }
     }
     out = acc;
     return Status::Ok;
@@ -180,7 +186,7 @@ struct Walk {
     bool all = true, any = false;
     for (std::int32_t k = 0; k < n.n; ++k) {
       Int v = 0;
-      if (Status s = eval(links[k].node, v); s != Status::Ok) return s;
+      if (Status s = operand(links[k].node, v); s != Status::Ok) return s;
       all = all && v != 0;
       any = any || v != 0;
     }
@@ -193,13 +199,16 @@ struct Walk {
   Status eval_compare(const Node& n, Int& out) const {
     const Link* links = &e.links[static_cast<size_t>(n.a)];
     Int left = 0;
-    if (Status s = eval(links[0].node, left); s != Status::Ok) return s;
+    if (Status s = operand(links[0].node, left); s != Status::Ok) return s;
     bool holds = true;
     for (std::int32_t k = 1; k < n.n; ++k) {
       Int right = 0;
-      if (Status s = eval(links[k].node, right); s != Status::Ok) return s;
+      if (Status s = operand(links[k].node, right); s != Status::Ok) return s;
       auto op = static_cast<CmpOp>(links[k].op);
-      if (op == CmpOp::Refused) return failed("comparison not allowed");
+      if (op == CmpOp::Refused) {
+        outcome.refused_comparison = true;
+        return Status::Failed;
+      }
       if (holds) holds = compare(op, left, right);
       left = right;
     }
@@ -213,6 +222,24 @@ struct Walk {
 Status eval_node(const CompiledExpr& expr, std::int32_t index, const SymbolTable* symbols, Int pc,
                  Int& out, Outcome& outcome) {
   return Walk{expr, symbols, pc, outcome}.eval(index, out);
+}
+
+std::string failure_message(const CompiledExpr& expr, const Outcome& outcome) {
+  if (outcome.fail_message >= 0) return expr.messages[static_cast<size_t>(outcome.fail_message)];
+  if (outcome.refused_comparison) return "comparison not allowed";
+  switch (outcome.arith) {
+    case ArithFailure::DivisionByZero: return bad_expression(expr.text, "division by zero");
+    case ArithFailure::ModuloByZero: return bad_expression(expr.text, "modulo by zero");
+    case ArithFailure::NegativeShift: return bad_expression(expr.text, "negative shift count");
+    case ArithFailure::Range:
+      if (outcome.unary_minus)
+        return bad_expression(expr.text, "result of unary '-' out of the 64-bit range");
+      return bad_expression(expr.text,
+                            fmt::format("result of '{}' out of the 64-bit range",
+                                        operator_text(static_cast<BinOp>(outcome.op))));
+    case ArithFailure::None: break;
+  }
+  return bad_expression(expr.text, "evaluation failed");
 }
 
 std::string bad_expression(const std::string& text, const std::string& detail) {

@@ -65,7 +65,9 @@ Tok word_kind(std::string_view word) {
 }
 
 std::string code_point_text(char32_t cp) {
-  if (cp < 0x20 || cp == 0x7F) return fmt::format("U+{:04X}", static_cast<unsigned>(cp));
+  // Invisible characters are shown by their code alone.
+  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || is_space_cp(cp))
+    return fmt::format("U+{:04X}", static_cast<unsigned>(cp));
   std::string utf8;
   if (cp < 0x80) {
     utf8 = std::string(1, static_cast<char>(cp));

@@ -153,7 +153,7 @@ class Parser {
     if (eval_node(e_, index, nullptr, 0, value, outcome) == Status::Ok) {
       e_.nodes[static_cast<size_t>(index)] = Node{NodeKind::Const, 0, 0, 0, value};
     } else {
-      e_.messages.push_back(std::move(outcome.message));
+      e_.messages.push_back(failure_message(e_, outcome));
       e_.nodes[static_cast<size_t>(index)] =
           Node{NodeKind::Fail, 0, static_cast<std::int32_t>(e_.messages.size() - 1), 0, 0};
     }

@@ -48,10 +48,18 @@ enum class Prefix : std::uint8_t { None, Low, High };
 // What ended an evaluation that gave no number.
 enum class Status : std::uint8_t { Ok, Undefined, Failed };
 
-// Where a failed or undefined evaluation left its reason.
+// Arithmetic that has no result.
+enum class ArithFailure : std::uint8_t { None, Range, DivisionByZero, ModuloByZero, NegativeShift };
+
+// Where a failed or undefined evaluation left its reason. Plain data, so the
+// evaluation path builds no string; the message is formed only on failure.
 struct Outcome {
   std::int32_t undefined_name = -1;  // index into names
-  std::string message;               // finished failure message
+  std::int32_t fail_message = -1;    // index into messages
+  ArithFailure arith = ArithFailure::None;
+  std::uint8_t op = 0;       // the BinOp that failed
+  bool unary_minus = false;  // the failure was of a negation
+  bool refused_comparison = false;
 };
 
 }  // namespace expr_tree
@@ -71,6 +79,9 @@ namespace expr_tree {
 // Evaluates node `index` of `expr`. Never throws.
 Status eval_node(const CompiledExpr& expr, std::int32_t index, const SymbolTable* symbols, Int pc,
                  Int& out, Outcome& outcome);
+
+// The finished message of a Failed outcome.
+std::string failure_message(const CompiledExpr& expr, const Outcome& outcome);
 
 // The finished message of a syntax or arithmetic failure.
 std::string bad_expression(const std::string& text, const std::string& detail);
