@@ -102,11 +102,10 @@ Assembler::Assembler(std::vector<std::string> include_paths_, bool verbose_)
 
 LineShape Assembler::analyse_line(const std::string& text) {
   LineShape s;
-  s.clean = strip_comment(text);
-  s.listing_text = std::string(trim_right_view(text));
-  if (s.clean.empty()) return s;
+  std::string clean_text = strip_comment(text);
+  if (clean_text.empty()) return s;
 
-  std::string_view clean = s.clean;
+  std::string_view clean = clean_text;
   auto [first_word, after_first] = split_op(clean);
   std::string keyword = to_lower(first_word);
   if (keyword == "if" || keyword == ".if") {
@@ -125,7 +124,6 @@ LineShape Assembler::analyse_line(const std::string& text) {
     if (!n) break;
     size_t i = skip_spaces(t, n);
     if (i >= t.size() || t[i] != ':') break;
-    s.labels.emplace_back(t.substr(0, n));
     s.label_ids.push_back(names->intern(t.substr(0, n)));
     t = trim_view(t.substr(i + 1));
   }
@@ -349,7 +347,8 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
   if (!emit) return;
   // The row holds what the line wrote into the segment it began in.
   auto it = segments.find(before_seg);
-  ListingEntry row{line.file, line.line_no, before_seg, before_pc, {}, shape.listing_text};
+  ListingEntry row{line.file, line.line_no, before_seg, before_pc, {},
+                   std::string(trim_right_view(line.text))};
   if (it != segments.end() && it->second.emit_count != before_emits) {
     const Segment& s = it->second;
     if (s.write_end > before_len)

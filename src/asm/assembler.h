@@ -49,15 +49,12 @@ struct LineShape {
   enum class Kind : std::uint8_t { empty, labels_only, constant, directive, pseudo, instruction };
   Cond cond = Cond::none;
   Kind kind = Kind::empty;
-  std::string clean;                 // comment removed, trimmed
   std::string cond_text;             // IF: the condition text ("0" when none)
   std::vector<int> label_ids;        // leading labels, interned
-  std::vector<std::string> labels;   // their names
   int const_id = -1;                 // constant definition: name id
   std::string const_expr;            // and expression text
   std::string op;                    // directive: lower case; pseudo/instruction: upper case
   std::string rest;                  // operand text
-  std::string listing_text;          // raw text without trailing white space
   // Handlers keep their own analysis of the operands here.
   mutable std::shared_ptr<InstrShape> instr;
   mutable std::shared_ptr<DirectiveShape> dir;
