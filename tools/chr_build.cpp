@@ -36,6 +36,7 @@ using Chr = std::array<std::array<Tile, 256>, 2>;
 struct State {
   int table = 0;
   bool title = false;
+  int depth = 0;  // nesting of "glyphs" files, bounded so a cycle fails cleanly
 };
 
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
@@ -102,7 +103,9 @@ void read_spec(const fs::path& file, Chr& chr, State& st) {
     } else if (op == "glyphs") {
       std::string name;
       words >> name;
+      if (++st.depth > 16) fail(where, "glyphs files nested too deeply (a cycle?)");
       read_spec(file.parent_path() / name, chr, st);
+      st.depth--;
     } else if (op == "copy") {
       std::string a, b;
       words >> a >> b;

@@ -10,7 +10,7 @@
 ; THE SWITCH: set SHOW_TYPO_ERROR to 1 and build again. A line that refers to
 ; "player_xx" (a misspelling of player_x) is then assembled, and the build
 ; stops with the error, the source lines around it and a hint:
-;     Did you mean: player_x ?
+;     Did you mean: player_x, player_dx ?
 DEFINE SHOW_TYPO_ERROR 0
 ; ---------------------------------------------------------------------------
 

@@ -2,9 +2,9 @@
 ;
 ; The strings below are written to the nametable by ppu_text_print, the
 ; routine that PPU_TEXT_ROUTINES emits, through PPU_PRINT_AT. The bottom line
-; is rewritten in every vblank: the frame counter in hexadecimal
-; (ppu_text_hex). The font is assets/chr/ascii_font.chr, whose tile numbers
-; are the ASCII codes.
+; is rewritten in every vblank: the frame counter in hexadecimal, by
+; ppu_text_hex from PPU_HEX_ROUTINES. The font is assets/chr/ascii_font.chr,
+; whose tile numbers are the ASCII codes.
 
     .include "nes/nes.inc"
 
@@ -50,6 +50,7 @@ IRQ:
     RTI
 
     PPU_TEXT_ROUTINES
+    PPU_HEX_ROUTINES
 
 title:          TEXT_STRING "TEXT DEMO"
 line1:          TEXT_STRING "PPU_TEXT_ROUTINES PRINTS"

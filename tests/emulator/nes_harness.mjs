@@ -57,13 +57,17 @@ export class NesRun {
       return write(address, value);
     };
     this.frame_hashes = [];
+    this.holds = [];
   }
 
+  // Runs `frames` more frames. Holds given to any call stay in force until
+  // their last frame, even when that lies beyond this call.
   run(frames, holds = []) {
     const C = this.jsnes.Controller;
+    this.holds.push(...holds);
     for (let i = 0; i < frames; i++) {
       this.frame_no++;
-      for (const h of holds) {
+      for (const h of this.holds) {
         if (this.frame_no === h.from) this.nes.buttonDown(1, C["BUTTON_" + h.button]);
         if (this.frame_no === h.to + 1) this.nes.buttonUp(1, C["BUTTON_" + h.button]);
       }
