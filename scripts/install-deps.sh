@@ -3,11 +3,15 @@
 # this machine does not have yet.
 set -euo pipefail
 packages=(g++ cmake make pkg-config ccache libutf8proc-dev libfmt-dev googletest libgtest-dev
-          cc65 binutils nodejs npm)
+          cc65 binutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Node.js may come from another source that bundles npm; only ask Debian for
+# it when the commands are missing.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   sudo_cmd=()
