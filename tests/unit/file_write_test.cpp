@@ -1,0 +1,110 @@
+#include "output/file_write.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "asm/asm_error.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string error_of(const std::string& path) {
+  try {
+    write_file_atomic(path, "new");
+  } catch (const AsmError& e) {
+    return e.message();
+  }
+  return "(no error)";
+}
+
+TEST(WriteFileAtomic, ReplacesWholeAndLeavesNoTemporaryFile) {
+  zt::TempDir dir;
+  std::string path = (dir / "out.bin").string();
+  write_file_atomic(path, std::string("a\0b", 3));
+  EXPECT_EQ(zt::read_file(path), std::string("a\0b", 3));
+  write_file_atomic(path, "x");
+  EXPECT_EQ(zt::read_file(path), "x");
+  write_file_atomic(path, "");
+  EXPECT_EQ(zt::read_file(path), "");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.bin"});
+}
+
+TEST(WriteFileAtomic, KeepsThePermissionsOfAnExistingFile) {
+  zt::TempDir dir;
+  fs::path path = dir.write("run.sh", "old");
+  ::chmod(path.c_str(), 0750);
+  write_file_atomic(path.string(), "new");
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0750u);
+}
+
+TEST(WriteFileAtomic, WritesThroughSymbolicLinks) {
+  zt::TempDir dir;
+  fs::create_directory(dir / "real");
+  dir.write("real/rom.nes", "old");
+  fs::create_symlink("real/rom.nes", dir / "rom.nes");
+  write_file_atomic((dir / "rom.nes").string(), "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "rom.nes"));
+  EXPECT_EQ(zt::read_file(dir / "real/rom.nes"), "new");
+  EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{"rom.nes"});
+
+  // A link whose target does not exist yet creates the target.
+  fs::create_symlink("real/later.nes", dir / "later.nes");
+  write_file_atomic((dir / "later.nes").string(), "made");
+  EXPECT_TRUE(fs::is_symlink(dir / "later.nes"));
+  EXPECT_EQ(zt::read_file(dir / "real/later.nes"), "made");
+}
+
+TEST(WriteFileAtomic, SpecialFilesAreWrittenInPlaceNeverReplaced) {
+  zt::TempDir dir;
+  fs::path fifo = dir / "pipe";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // Nobody reads the FIFO: a clear failure rather than a hang, and the FIFO stays.
+  EXPECT_EQ(error_of(fifo.string()), "cannot write " + fifo.string() + ": No such device or address");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  // With a reader the bytes go through the FIFO.
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  write_file_atomic(fifo.string(), "through");
+  char buf[16] = {};
+  EXPECT_EQ(::read(reader, buf, sizeof buf), 7);
+  ::close(reader);
+  EXPECT_EQ(std::string(buf), "through");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST(WriteFileAtomic, Failures) {
+  zt::TempDir dir;
+  fs::create_directory(dir / "sub");
+  dir.write("file", "f");
+  const std::pair<std::string, std::string> cases[] = {
+      {(dir / "sub").string(), "is a directory"},
+      {(dir / "none/out").string(), "directory " + (dir / "none").string() + " does not exist"},
+      {(dir / "file/out").string(), (dir / "file").string() + " is not a directory"},
+      {"", "empty path"},
+  };
+  for (const auto& [path, why] : cases) EXPECT_EQ(error_of(path), "cannot write " + path + ": " + why);
+  EXPECT_EQ(zt::read_file(dir / "file"), "f");
+}
+
+TEST(WriteFileAtomic, VeryLongFileNames) {
+  zt::TempDir dir;
+  std::string name(250, 'n');
+  write_file_atomic((dir / name).string(), "ok");
+  EXPECT_EQ(zt::read_file(dir / name), "ok");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{name});
+}
+
+}  // namespace
