@@ -1,22 +1,144 @@
-// STUB: reads one file without splicing includes; replaced by the source loader.
+// Source loading: reads the root file and splices include files into one flat
+// list of lines, depth first, starting the dependency list.
 #include <filesystem>
+#include <unordered_set>
 
 #include "asm/assembler.h"
+#include "asm/text_stage_scan.h"
 #include "asm/unicode_text.h"
 
-std::string Assembler::find_include(const std::string& name, const std::string&) {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Files open at once, the root included. Far beyond any real program; it keeps
+// a pathological chain of distinct files from exhausting the stack.
+constexpr size_t MAX_INCLUDE_DEPTH = 200;
+
+// Absolute, `.` and `..` removed, symbolic links resolved; the file need not
+// exist.
+std::string canonical_text(const fs::path& p) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(p, ec);
+  if (ec) abs = p;
+  fs::path canon = fs::weakly_canonical(abs, ec);
+  if (ec) canon = abs.lexically_normal();
+  return canon.string();
+}
+
+// The quoted name when the comment-free text is an include line: an optional
+// full stop, `include` in any case, white space, then "name" and nothing more.
+bool include_line_name(std::string_view raw, std::string_view& name) {
+  // Most lines start with something that cannot begin an include line; skip
+  // them before looking for a comment.
+  for (char c : raw) {
+    if (c == ' ' || c == '\t') continue;
+    if (c == '.' || c == 'i' || c == 'I' || static_cast<unsigned char>(c) >= 0x80 ||
+        (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1F))
+      break;
+    return false;
+  }
+  std::string_view s = comment_free_view(raw);
+  if (!s.empty() && s[0] == '.') s.remove_prefix(1);
+  if (!starts_with_nocase(s, "include")) return false;
+  size_t i = skip_spaces(s, 7);
+  if (i == 7) return false;
+  s.remove_prefix(i);
+  if (s.size() < 3 || s.front() != '"' || s.back() != '"') return false;
+  std::string_view inner = s.substr(1, s.size() - 2);
+  if (inner.find('"') != std::string_view::npos) return false;
+  name = inner;
+  return true;
+}
+
+// Loads files depth first, keeping each file's lines where they were read and
+// noting the stretches between include lines; the flat list is built once at
+// the end, at its exact size.
+struct Loader {
+  struct File {
+    std::string path;
+    std::vector<std::string> lines;
+  };
+  struct Stretch {
+    size_t file;
+    size_t first, last;  // line indexes, last exclusive
+  };
+
+  Assembler& as;
+  std::vector<std::string> chain;         // files being loaded, root first
+  std::unordered_set<std::string> known;  // mirrors as.dependencies
+  std::vector<File> files;
+  std::vector<Stretch> stretches;
+
+  void load(const std::string& path) {
+    std::string canon = canonical_text(path);
+    for (const auto& open : chain) {
+      if (open != canon) continue;
+      std::string msg = "include cycle: ";
+      for (const auto& f : chain) msg += f + " -> ";
+      throw AsmError(msg + canon);
+    }
+    if (chain.size() + 1 > MAX_INCLUDE_DEPTH) {
+      throw AsmError("include nesting deeper than " + std::to_string(MAX_INCLUDE_DEPTH) +
+                     " files at " + canon);
+    }
+    if (known.insert(canon).second) as.dependencies.push_back(canon);
+
+    std::string err;
+    auto text_lines = read_text_lines(canon, &err);
+    if (!text_lines) throw AsmError(err);
+    const size_t me = files.size();
+    files.push_back(File{canon, std::move(*text_lines)});
+
+    const std::string dir = fs::path(canon).parent_path().string();
+    chain.push_back(canon);
+    size_t first = 0;
+    const size_t count = files[me].lines.size();
+    for (size_t i = 0; i < count; ++i) {
+      std::string_view name;
+      if (!include_line_name(files[me].lines[i], name)) continue;
+      if (i > first) stretches.push_back({me, first, i});
+      first = i + 1;
+      load(as.find_include(std::string(name), dir));
+    }
+    if (count > first) stretches.push_back({me, first, count});
+    chain.pop_back();
+  }
+
+  std::vector<SourceLine> flatten() {
+    size_t total = 0;
+    for (const auto& s : stretches) total += s.last - s.first;
+    std::vector<SourceLine> out;
+    out.reserve(total);
+    for (const auto& s : stretches) {
+      File& f = files[s.file];
+      for (size_t i = s.first; i < s.last; ++i)
+        out.push_back(SourceLine{f.path, static_cast<Int>(i + 1), std::move(f.lines[i])});
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+std::string Assembler::find_include(const std::string& name, const std::string& current_dir) {
+  // Joining with an absolute name yields the name itself.
+  auto try_candidate = [](const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(p, ec);
+  };
+  fs::path beside = fs::path(current_dir) / name;
+  if (try_candidate(beside)) return canonical_text(beside);
+  for (const auto& dir : include_paths) {
+    fs::path candidate = fs::path(dir) / name;
+    if (try_candidate(candidate)) return canonical_text(candidate);
+  }
   throw AsmError("include file not found: " + name);
 }
 
 std::vector<SourceLine> Assembler::load_source(const std::string& path,
-                                               const std::vector<std::string>&) {
-  std::string canon = std::filesystem::weakly_canonical(std::filesystem::absolute(path)).string();
-  dependencies.push_back(canon);
-  std::string err;
-  auto lines = read_text_lines(canon, &err);
-  if (!lines) throw AsmError(err);
-  std::vector<SourceLine> out;
-  Int n = 0;
-  for (auto& t : *lines) out.push_back({canon, ++n, t});
-  return out;
+                                               const std::vector<std::string>& stack) {
+  Loader loader{*this, stack, {dependencies.begin(), dependencies.end()}, {}, {}};
+  loader.load(path);
+  return loader.flatten();
 }
