@@ -89,6 +89,7 @@ class Lexer {
   explicit Lexer(std::string_view s) : s_(s) {}
 
   LexedExpr run() {
+    if (s_.find('\0') != std::string_view::npos) fail("null character in expression");
     while (i_ < s_.size()) {
       char c = s_[i_];
       if (c == ' ' || c == '\t' || c == '\f') {

@@ -301,6 +301,7 @@ TEST(Expr, SyntaxErrors) {
              {"1 × 2", bad("1 × 2", "unexpected character '×' (U+00D7)")},
              {"1 +\u00A02", bad("1 +\u00A02", "unexpected character U+00A0")},
              {"1 +\n2", bad("1 +\n2", "line break outside brackets")},
+             {std::string("1 # \0", 5), bad(std::string("1 # \0", 5), "null character in expression")},
              {"1 \\ 2", bad("1 \\ 2", "unexpected character after line continuation character")},
              {"f(a=1, 2)", bad("f(a=1, 2)", "positional argument follows keyword argument")},
              {"f(x for x in a, 1)",
