@@ -217,28 +217,35 @@ void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line,
       if (auto v = value(0, false)) cur->pc = *v;
       return;
     case DirectiveKind::byte: {
+      // Sizing passes only count; the values are still evaluated for their errors.
       std::vector<Int> out;
+      Int count = 0;
       for (const DataItem& item : d.items) {
         if (item.error) throw AsmError(*item.error);
         if (item.expr) {
           std::optional<Int> v = evaluate_expr(*item.expr, symbols, line_pc, emit);
-          out.push_back(low_bits(v.value_or(0), 8));
+          if (emit) out.push_back(low_bits(v.value_or(0), 8));
+          ++count;
         } else {
-          out.insert(out.end(), item.bytes.begin(), item.bytes.end());
+          if (emit) out.insert(out.end(), item.bytes.begin(), item.bytes.end());
+          count += static_cast<Int>(item.bytes.size());
         }
       }
-      emit_or_advance(out, emit);
+      if (emit) cur->emit(out);
+      else advance_pc(count);
       return;
     }
     case DirectiveKind::word: {
       std::vector<Int> out;
-      out.reserve(2 * d.exprs.size());
+      if (emit) out.reserve(2 * d.exprs.size());
       for (size_t i = 0; i < d.exprs.size(); ++i) {
         Int v = value(i, emit).value_or(0);
+        if (!emit) continue;
         out.push_back(low_bits(v, 8));
         out.push_back(low_bits(v >> 8, 8));
       }
-      emit_or_advance(out, emit);
+      if (emit) cur->emit(out);
+      else advance_pc(2 * static_cast<Int>(d.exprs.size()));
       return;
     }
     case DirectiveKind::ascii:
