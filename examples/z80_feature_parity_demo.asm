@@ -86,8 +86,9 @@ table:
     .org $C0F0                          ; jump ahead; the gap takes the fill
     .byte $C0
 
-; --- iNES keywords are accepted and change nothing --------------------------
-    .inesprg 2
+; --- iNES keywords are accepted and change nothing; every directive may also
+; --- be written without its dot ----------------------------------------------
+    INESPRG 2
     .ineschr 1
     .inesmap 0
     .inesmir 1
