@@ -122,6 +122,8 @@ struct Loader {
 }  // namespace
 
 std::string Assembler::find_include(const std::string& name, const std::string& current_dir) {
+  // The file system would cut the name at a NUL and find some other file.
+  if (name.find('\0') != std::string::npos) throw AsmError("include file not found: " + name);
   // Joining with an absolute name yields the name itself.
   auto try_candidate = [](const fs::path& p) {
     std::error_code ec;

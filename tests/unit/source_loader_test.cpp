@@ -302,6 +302,8 @@ TEST(SourceLoader, UnreadableFilesFailClearly) {
       {"include \"folder\"", "", "cannot read " + p + "folder: is a directory"},
       {"include \"nope.inc\"", "", "include file not found: nope.inc"},
       {"include \"\\1\"", "", "include file not found: \\1"},
+      {std::string("include \"bad.inc\0x\"", 19), "",
+       std::string("include file not found: bad.inc\0x", 33)},
   };
   for (const auto& c : cases) {
     std::string root = c.root;
