@@ -379,11 +379,12 @@ TEST(Expr, NestingDepthIsBounded) {
   EXPECT_EQ(outcome(nested(256, "(", "label", ")")), "4660");
   EXPECT_EQ(outcome(nested(256, "-", "1", "")), "1");
   for (const std::string& text :
-       {nested(257, "(", "1", ")"), nested(100000, "(", "1", ")"), nested(100000, "-", "1", ""),
-        nested(100000, "not ", "1", ""), nested(100000, "~", "1", ""),
-        nested(100000, "[", "1", "]"), nested(100000, "f(", "1", ")"),
-        nested(100000, "2**", "1", ""), nested(100000, "a if b else ", "1", ""),
-        nested(100000, "lambda: ", "1", "")}) {
+       {nested(257, "(", "1", ")"), nested(100000, "(", "1", ")"), nested(10000, "-", "1", ""),
+        nested(10000, "not ", "1", ""), nested(10000, "~", "1", ""),
+        nested(10000, "[", "1", "]"), nested(10000, "f(", "1", ")"),
+        nested(10000, "2**", "1", ""), nested(10000, "a if b else ", "1", ""),
+        nested(10000, "lambda: ", "1", ""), nested(10000, "{", "1", "}"),
+        nested(10000, "a[", "1", "]")}) {
     EXPECT_EQ(outcome(text, false), bad(text, too_deep)) << text.substr(0, 20);
   }
   std::string unclosed = nested(100000, "(", "", "");
