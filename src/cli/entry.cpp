@@ -50,7 +50,13 @@ int zavo_main(int argc, char** argv) {
   try {
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    return run_command_line(args);
+    int status = run_command_line(args);
+    // Output that never arrived (a full disk, a closed pipe) is a failure too.
+    if (!std::cout.flush()) {
+      std::cerr << "ERROR: cannot write to standard output\n";
+      return 1;
+    }
+    return status;
   } catch (const std::exception& e) {
     std::cerr << "ERROR: " << e.what() << '\n';
   } catch (...) {

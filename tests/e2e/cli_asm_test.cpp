@@ -31,18 +31,23 @@ TEST(AsmCommand, LegacyFormsAndAsmDoTheSame) {
 }
 
 TEST(AsmCommand, RangedImageFill) {
+  auto filled = [](const std::string& fill) {
+    std::string s = "EA";
+    for (int i = 1; i < 16; ++i) s += " " + fill;
+    return s;
+  };
   struct Case {
     std::vector<std::string> extra;
     std::string bytes;
   };
   for (const Case& c : std::vector<Case>{
-           {{"--pad-fill", "0", "--bin-start", "0", "--bin-end", "4"}, "EA 00 00 00"},
-           {{"--bin-start", "0", "--bin-end", "4"}, "EA FF FF FF"},
-           {{"--bin-end=4", "--pad=$55"}, "EA 55 55 55"},
-           {{"--bin-start", "*", "--bin-end", "1<<2", "--pad-fill", "0x1234"}, "EA 34 34 34"},
+           {{"--pad-fill", "0", "--bin-start", "8000h", "--bin-end", "8010h"}, filled("00")},
+           {{"--bin-start", "8000h", "--bin-end", "8010h"}, filled("FF")},
+           {{"--bin-start=$8000", "--bin-end=$8004", "--pad=$55"}, "EA 55 55 55"},
+           {{"--bin-start", "0x8000", "--bin-end", "(1<<15)+4", "--pad-fill", "<$1234"}, "EA 34 34 34"},
        }) {
     zt::TempDir dir;
-    dir.write("game.asm", "NOP\n");
+    dir.write("game.asm", ".org $8000\nNOP\n");
     std::vector<std::string> args = {"asm", "game.asm", "-o", "game.bin"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     zt::RunResult r = run_zavo(args, dir.path());

@@ -107,4 +107,11 @@ TEST(Entry, HelpCommandGoesToTheTopics) {
   EXPECT_EQ(run_zavo({"help", "nosuch"}).status, 1);
 }
 
+TEST(Entry, OutputThatCannotBeWrittenFails) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  zt::RunResult r = zt::run_program("sh", {"-c", "exec \"$0\" list >/dev/full", zt::zavo_bin()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: cannot write to standard output\n");
+}
+
 }  // namespace
