@@ -89,7 +89,12 @@ void write_file_atomic(const std::string& path, std::string_view content) {
 
   std::string tmp = temp_template(dir, target);
   int fd = ::mkstemp(tmp.data());
-  if (fd < 0) fail(path, std::strerror(errno));
+  if (fd < 0) {
+    int why = errno;
+    // A directory that takes no new files may still hold a writable file.
+    if (exists && (why == EACCES || why == EPERM)) return write_in_place(target.string(), content);
+    fail(path, std::strerror(why));
+  }
   ::fchmod(fd, mode);
   int err = write_all(fd, content);
   if (::close(fd) != 0 && err == 0) err = errno;

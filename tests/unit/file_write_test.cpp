@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "asm/asm_error.h"
 #include "test_support.h"
 
@@ -97,6 +99,19 @@ TEST(WriteFileAtomic, Failures) {
   };
   for (const auto& [path, why] : cases) EXPECT_EQ(error_of(path), "cannot write " + path + ": " + why);
   EXPECT_EQ(zt::read_file(dir / "file"), "f");
+}
+
+TEST(WriteFileAtomic, WritableFileInADirectoryThatTakesNoNewFiles) {
+  zt::TempDir dir;
+  fs::create_directory(dir / "locked");
+  dir.write("locked/rom.nes", "old");
+  ::chmod((dir / "locked").c_str(), 0555);
+  if (std::ofstream(dir / "locked" / "probe"))
+    GTEST_SKIP() << "running with privileges that bypass file permissions";
+  write_file_atomic((dir / "locked/rom.nes").string(), "new");
+  EXPECT_EQ(zt::read_file(dir / "locked/rom.nes"), "new");
+  EXPECT_EQ(error_of((dir / "locked/other.nes").string()),
+            "cannot write " + (dir / "locked/other.nes").string() + ": Permission denied");
 }
 
 TEST(WriteFileAtomic, VeryLongFileNames) {
