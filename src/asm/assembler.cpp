@@ -194,8 +194,8 @@ std::vector<std::pair<std::string, DefSite>> Assembler::sorted_symbol_defs() con
 
 void Assembler::assemble_tables(const std::string& source_path) {
   std::vector<SourceLine> lines = load_source(source_path, {});
-  lines = collect_macros_and_expand(lines);
-  program_ = expand_local_labels(lines);
+  lines = collect_macros_and_expand(std::move(lines));
+  program_ = expand_local_labels(std::move(lines));
 
   SymbolTable previous(names);
   for (int p = 1; p <= 15; ++p) {

@@ -1,5 +1,7 @@
 #include "asm/text_stage_scan.h"
 
+#include "asm/directive_table.h"
+
 namespace {
 
 // The characters that stop the scan for a comment outside strings.
@@ -48,23 +50,11 @@ bool equals_nocase(std::string_view s, std::string_view word) {
 }
 
 bool is_dotted_directive_word(std::string_view ident) {
-  // Keywords have two to eight letters; compare only with those of the same
-  // length, as this runs for every dot-name of the program.
+  // Keywords have two to eight letters; anything else cannot be one.
   if (ident.size() < 2 || ident.size() > 8) return false;
   char buf[8];
   for (size_t i = 0; i < ident.size(); ++i) buf[i] = lower_ascii(ident[i]);
-  const std::string_view w(buf, ident.size());
-  switch (w.size()) {
-    case 2: return w == "db" || w == "dm" || w == "ds" || w == "dw" || w == "if";
-    case 3: return w == "end" || w == "equ" || w == "org" || w == "res";
-    case 4: return w == "byte" || w == "else" || w == "endm" || w == "text" || w == "word";
-    case 5: return w == "align" || w == "ascii" || w == "endif" || w == "macro";
-    case 6: return w == "assert" || w == "define" || w == "incbin";
-    case 7:
-      return w == "include" || w == "ineschr" || w == "inesmap" || w == "inesmir" ||
-             w == "segment";
-    default: return w == "endmacro";
-  }
+  return is_directive(std::string_view(buf, ident.size()));
 }
 
 void upper_into(std::string_view word, std::string& out) {

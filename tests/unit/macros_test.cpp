@@ -237,6 +237,7 @@ TEST(Macros, UniquifyLocalLabels) {
       {"BNE .spin ; back to .spin", "BNE .__m3_spin ; back to .__m3_spin"},
       {".byte \"see .spin\"", ".byte \"see .__m3_spin\""},
       {".BYTE 1 .Org .segment .endmacro .ineschr", ".BYTE 1 .Org .segment .endmacro .ineschr"},
+      {".inesprg 1 .INESMIR 0", ".inesprg 1 .INESMIR 0"},
       {".bytes .orgx .ends", ".__m3_bytes .__m3_orgx .__m3_ends"},
       {"file.inc 1.5 a_.x", "file.inc 1.5 a_.x"},
       {"$.x #.x (.x) /.x ..x", "$.__m3_x #.__m3_x (.__m3_x) /.__m3_x ..__m3_x"},
