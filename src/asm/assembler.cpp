@@ -100,7 +100,7 @@ Assembler::Assembler(std::vector<std::string> include_paths_, bool verbose_)
 // ---------------------------------------------------------------------------
 // Line analysis, once per distinct text.
 
-LineShape Assembler::analyse_line(const std::string& text) {
+LineShape Assembler::analyse_line(std::string_view text) {
   LineShape s;
   std::string clean_text = strip_comment(text);
   if (clean_text.empty()) return s;
@@ -152,11 +152,17 @@ LineShape Assembler::analyse_line(const std::string& text) {
 }
 
 const LineShape& Assembler::shape_of(const std::string& text) {
+  return shape_for_text(text, false);
+}
+
+const LineShape& Assembler::shape_for_text(std::string_view text, bool text_is_stable) {
   auto it = shapes_.find(text);
-  if (it == shapes_.end()) {
-    it = shapes_.emplace(text, std::make_unique<LineShape>(analyse_line(text))).first;
-  }
-  return *it->second;
+  if (it != shapes_.end()) return *it->second;
+  std::string_view key = text;
+  if (!text_is_stable) key = shape_keys_.emplace_back(text);
+  LineShape& shape = shape_store_.emplace_back(analyse_line(text));
+  shapes_.emplace(key, &shape);
+  return shape;
 }
 
 std::optional<Int> Assembler::eval(std::string_view text, bool required) {
@@ -214,6 +220,7 @@ void Assembler::assemble_tables(const std::string& source_path) {
   reset_for_pass();
   symbols.overlay(previous);
   listing.clear();
+  if (capture_listing) listing.reserve(program_.size());
   pass_lines(program_, true);
 
   build_warnings();
@@ -225,6 +232,7 @@ void Assembler::assemble(const std::string& source_path, const std::string& out_
                          const std::optional<std::string>& map_path,
                          const std::optional<std::string>& hex_path, std::optional<Int> bin_start,
                          std::optional<Int> bin_end, Int pad_fill) {
+  capture_listing = listing_path.has_value();
   assemble_tables(source_path);
 
   std::vector<std::uint8_t> blob = make_output_blob(bin_start, bin_end, pad_fill);
@@ -298,7 +306,11 @@ const std::vector<const LineShape*>& Assembler::shapes_for(const std::vector<Sou
   if (program_shapes_key_ != lines.data() || program_shapes_.size() != lines.size()) {
     program_shapes_.clear();
     program_shapes_.reserve(lines.size());
-    for (const SourceLine& line : lines) program_shapes_.push_back(&shape_of(line.text));
+    shapes_.reserve(shapes_.size() + lines.size());
+    // program_ stays unchanged for the rest of the run, so its texts can key the map.
+    const bool stable = &lines == &program_;
+    for (const SourceLine& line : lines)
+      program_shapes_.push_back(&shape_for_text(line.text, stable));
     program_shapes_key_ = lines.data();
   }
   return program_shapes_;
@@ -314,10 +326,11 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
   Int before_pc = pc();
   Segment& seg = *cur;
   // Listing capture (emitting pass only): where this line's first byte goes.
+  const bool capture = emit && capture_listing;
   std::string before_seg;
   size_t before_len = 0;
   std::uint64_t before_emits = 0;
-  if (emit) {
+  if (capture) {
     before_seg = seg.name;
     before_emits = seg.emit_count;
     Int off = std::max<Int>(0, seg.pc - seg.origin);
@@ -344,7 +357,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       instruction_shaped(shape, emit);
       break;
   }
-  if (!emit) return;
+  if (!capture) return;
   // The row holds what the line wrote into the segment it began in.
   auto it = segments.find(before_seg);
   ListingEntry row{line.file, line.line_no, before_seg, before_pc, {},

@@ -5,6 +5,7 @@
 // macros.cpp, local_labels.cpp, pseudo.cpp, diagnostics.cpp, and the writers
 // under src/output/.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,7 +26,7 @@
 
 // Where a label was defined.
 struct DefSite {
-  std::string file;
+  FilePath file;
   Int line_no = 0;
 };
 
@@ -92,6 +93,9 @@ class Assembler {
   std::unordered_map<int, DefSite> symbol_defs;      // by name id, first definition in the run
   std::vector<unsigned char> symbol_refs;            // by name id: met in an instruction operand
   std::vector<ListingEntry> listing;
+  // Whether the emitting pass captures listing rows. `assemble` turns it off
+  // when no listing file is asked for, since nothing else reads the rows.
+  bool capture_listing = true;
   std::vector<std::string> dependencies;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
   Int macro_expansion_counter = 0;
@@ -179,7 +183,7 @@ class Assembler {
 
  private:
   void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
-  LineShape analyse_line(const std::string& text);
+  LineShape analyse_line(std::string_view text);
   void define_label_id(int id, Int value, const SourceLine& line);
   // The shapes of program_'s lines, worked out in the first pass.
   const std::vector<const LineShape*>& shapes_for(const std::vector<SourceLine>& lines);
@@ -187,7 +191,12 @@ class Assembler {
   const SourceLine* program_shapes_key_ = nullptr;
 
   ExprCache exprs_;
-  std::unordered_map<std::string, std::unique_ptr<LineShape>> shapes_;
+  // Shapes by line text. Keys view texts that outlive the map: program_'s
+  // lines, or copies kept in shape_keys_ for generated lines.
+  const LineShape& shape_for_text(std::string_view text, bool text_is_stable);
+  std::unordered_map<std::string_view, LineShape*> shapes_;
+  std::deque<LineShape> shape_store_;
+  std::deque<std::string> shape_keys_;
   std::vector<SourceLine> program_;  // the lines after the text stages
   bool emitting_ = false;
 };

@@ -268,9 +268,9 @@ void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line,
     }
     case DirectiveKind::incbin: {
       auto site = std::find_if(d.sites.begin(), d.sites.end(),
-                               [&](const IncbinSite& s) { return s.source_file == line.file; });
+                               [&](const IncbinSite& s) { return line.file == s.source_file; });
       if (site == d.sites.end()) {
-        std::string dir = std::filesystem::path(line.file).parent_path().string();
+        std::string dir = std::filesystem::path(line.file.str()).parent_path().string();
         std::string path = find_include(d.name, dir);
         if (std::find(dependencies.begin(), dependencies.end(), path) == dependencies.end())
           dependencies.push_back(path);

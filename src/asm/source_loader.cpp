@@ -56,7 +56,7 @@ bool include_line_name(std::string_view raw, std::string_view& name) {
 // the end, at its exact size.
 struct Loader {
   struct File {
-    std::string path;
+    FilePath path;  // shared by all the file's lines
     std::vector<std::string> lines;
   };
   struct Stretch {

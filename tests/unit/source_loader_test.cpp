@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 std::vector<std::string> describe(const std::vector<SourceLine>& lines, const zt::TempDir& dir) {
   std::vector<std::string> out;
   for (const auto& l : lines) {
-    out.push_back(fs::path(l.file).lexically_relative(dir.path()).string() + ":" +
+    out.push_back(fs::path(l.file.str()).lexically_relative(dir.path()).string() + ":" +
                   std::to_string(l.line_no) + ":" + l.text);
   }
   return out;
