@@ -251,7 +251,7 @@ void Assembler::reset_for_pass() {
   segment_order.clear();
   cur = nullptr;
   ended = false;
-  pass_label_defs.clear();
+  ++pass_stamp;  // forgets every label definition of the previous pass
 }
 
 void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
@@ -390,12 +390,16 @@ void Assembler::define_label(std::string_view name, Int value, const SourceLine&
 
 void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
   const std::string& name = names->name(id);
-  auto [it, fresh] = pass_label_defs.try_emplace(id, DefSite{line.file, line.line_no});
-  if (!fresh) {
-    throw AsmError("duplicate label: " + name + "\n  first defined at " +
-                   it->second.file + ":" + std::to_string(it->second.line_no));
+  auto i = static_cast<size_t>(id);
+  if (i >= pass_label_defs.size()) pass_label_defs.resize(std::max(i + 1, names->size()));
+  PassLabelDef& def = pass_label_defs[i];
+  if (def.pass == pass_stamp) {
+    throw AsmError("duplicate label: " + name + "\n  first defined at " + def.site.file + ":" +
+                   std::to_string(def.site.line_no));
   }
-  symbol_defs.try_emplace(id, DefSite{line.file, line.line_no});
+  def.site = DefSite{line.file, line.line_no};
+  def.pass = pass_stamp;
+  if (symbol_defs.find(id) == symbol_defs.end()) symbol_defs.emplace(id, DefSite{line.file, line.line_no});
   symbols.set(id, low_bits(value, 32));
 }
 
@@ -438,4 +442,11 @@ void Assembler::advance_pc(Int n) {
   if (__builtin_add_overflow(cur->pc, n, &next))
     throw AsmError("location counter overflow in segment " + cur->name);
   cur->pc = next;
+}
+
+Assembler& command_assembler(std::vector<std::string> include_paths, bool verbose) {
+  static Assembler* held = nullptr;  // stays reachable until the process ends
+  delete held;
+  held = new Assembler(std::move(include_paths), verbose);
+  return *held;
 }

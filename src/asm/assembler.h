@@ -89,7 +89,14 @@ class Assembler {
   std::vector<std::string> segment_order;
   Segment* cur = nullptr;
   bool ended = false;
-  std::unordered_map<int, DefSite> pass_label_defs;  // by name id
+  // Label definitions of the current pass, by name id; an entry counts only
+  // when its stamp is the current pass's.
+  struct PassLabelDef {
+    DefSite site;
+    std::uint32_t pass = 0;
+  };
+  std::vector<PassLabelDef> pass_label_defs;
+  std::uint32_t pass_stamp = 1;
   std::unordered_map<int, DefSite> symbol_defs;      // by name id, first definition in the run
   std::vector<unsigned char> symbol_refs;            // by name id: met in an instruction operand
   std::vector<ListingEntry> listing;
@@ -200,3 +207,8 @@ class Assembler {
   std::vector<SourceLine> program_;  // the lines after the text stages
   bool emitting_ = false;
 };
+
+// The assembler of a command. Its tables are large and the process ends right
+// after the command, so it is never freed: its memory goes back with the
+// process instead of being released piece by piece. One per process.
+Assembler& command_assembler(std::vector<std::string> include_paths, bool verbose);

@@ -71,7 +71,7 @@ int build(const CliArgs& args) {
   auto bin_end = parse_cli_num(args.get("bin_end"));
   Int fill = *parse_cli_num(args.get_or("pad_fill", "0FFh"));
 
-  Assembler assembler(includes, verbose);
+  Assembler& assembler = command_assembler(includes, verbose);
   // Lines printed so far must come before anything the assembler prints.
   std::cout.flush();
   assembler.assemble(input, out, sym, lst, map, hex, bin_start, bin_end, fill);
