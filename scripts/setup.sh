@@ -8,7 +8,10 @@ cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release -DZAVO_TESTS=OFF >/
 cmake --build "$root/build" -j"$(nproc)" >/dev/null
 zavo="$root/build/stage/zavo6502"
 echo "built $zavo"
-demo="$root/build/demo/hello_nes"
+# The main job: a new project from a template, built into an NES ROM.
+demo="$root/build/demo/mygame"
+rm -rf "$demo"
 mkdir -p "$(dirname "$demo")"
-"$zavo" asm "$root/examples/hello_nes.asm" -o "$demo.nes" --target nes-nrom
-echo "ROM written to $demo.nes"
+"$zavo" new "$demo" --template sprite
+"$zavo" build "$demo"
+echo "ROM written to $demo/build/mygame.nes"

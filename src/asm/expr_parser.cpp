@@ -243,7 +243,7 @@ class Parser {
   int parse_binary(int level) {
     if (level == BINARY_LEVELS) return parse_factor();
     int first = parse_binary(level + 1);
-    BinOp op;
+    BinOp op{};
     bool refused = false;
     if (!binary_operator(kind(), level, op, refused)) return first;
     std::vector<Link> links{{0, first}};
