@@ -1,13 +1,13 @@
 // Builds an 8 KB NES pattern-table file (.chr) from tiles drawn as text.
 //
-//   chr_build SPEC.txt OUT.chr
+//   chr_build RECIPE.txt OUT.chr
 //
-// The spec is read line by line; "#" starts a comment line.
+// The recipe is read line by line; "#" starts a comment line.
 //   table N          following tiles go to pattern table N (0: $0000, 1: $1000)
 //   style plain      glyphs are stored as drawn (the default)
 //   style title      glyphs are thickened one pixel to the right in colour 3
 //                    and get a colour-2 shadow one pixel down and right
-//   glyphs FILE      reads tiles from FILE (relative to the spec) with the
+//   glyphs FILE      reads tiles from FILE (relative to the recipe) with the
 //                    current table and style; FILE has the same tile syntax
 //   tile $NN         the next 8 lines draw tile NN of the current table:
 //                    "." or "0" is colour 0, "1" or "#" colour 1, "2" and "3"
@@ -83,7 +83,7 @@ Tile title_style(const Tile& t) {
   return out;
 }
 
-void read_spec(const fs::path& file, Chr& chr, State& st) {
+void read_recipe(const fs::path& file, Chr& chr, State& st) {
   const std::vector<std::string> lines = read_lines(file);
   for (size_t i = 0; i < lines.size(); i++) {
     const std::string where = file.string() + ":" + std::to_string(i + 1);
@@ -104,7 +104,7 @@ void read_spec(const fs::path& file, Chr& chr, State& st) {
       std::string name;
       words >> name;
       if (++st.depth > 16) fail(where, "glyphs files nested too deeply (a cycle?)");
-      read_spec(file.parent_path() / name, chr, st);
+      read_recipe(file.parent_path() / name, chr, st);
       st.depth--;
     } else if (op == "copy") {
       std::string a, b;
@@ -165,13 +165,13 @@ std::string encode(const Chr& chr) {
 
 int main(int argc, char** argv) {
   if (argc != 3) {
-    std::cerr << "usage: chr_build SPEC.txt OUT.chr\n";
+    std::cerr << "usage: chr_build RECIPE.txt OUT.chr\n";
     return 2;
   }
   try {
     Chr chr{};
     State st;
-    read_spec(argv[1], chr, st);
+    read_recipe(argv[1], chr, st);
     const std::string bytes = encode(chr);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     if (!out.write(bytes.data(), std::streamsize(bytes.size()))) throw std::runtime_error(std::string("cannot write ") + argv[2]);

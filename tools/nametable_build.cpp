@@ -1,11 +1,11 @@
 // Builds NES nametables from a screen drawn as text.
 //
-//   nametable_build SPEC.txt OUT.nam            tiles and attributes together
+//   nametable_build RECIPE.txt OUT.nam            tiles and attributes together
 //                                               (1024 bytes per screen)
-//   nametable_build SPEC.txt OUT.nam OUT.atr    tiles (960 bytes per screen) and
+//   nametable_build RECIPE.txt OUT.nam OUT.atr    tiles (960 bytes per screen) and
 //                                               attributes (64 per screen) apart
 //
-// The spec is read line by line; "#" starts a comment line outside the two
+// The recipe is read line by line; "#" starts a comment line outside the two
 // drawing blocks.
 //   screens N        1 (32 columns) or 2 (64 columns: two screens side by side)
 //   char C $NN       the character C stands for tile NN; any other character
@@ -64,7 +64,7 @@ struct Screen {
   std::vector<std::string> palettes;  // 15 rows
 };
 
-Screen read_spec(const fs::path& file) {
+Screen read_recipe(const fs::path& file) {
   Screen s;
   const std::vector<std::string> lines = read_lines(file);
   for (size_t i = 0; i < lines.size(); i++) {
@@ -144,11 +144,11 @@ void write_bytes(const std::string& path, const std::string& bytes) {
 
 int main(int argc, char** argv) {
   if (argc != 3 && argc != 4) {
-    std::cerr << "usage: nametable_build SPEC.txt OUT.nam [OUT.atr]\n";
+    std::cerr << "usage: nametable_build RECIPE.txt OUT.nam [OUT.atr]\n";
     return 2;
   }
   try {
-    const Screen s = read_spec(argv[1]);
+    const Screen s = read_recipe(argv[1]);
     std::string nam, atr;
     for (int k = 0; k < s.screens; k++) {
       std::string tiles, attrs;
