@@ -1,12 +1,13 @@
 #include "asm/unicode_text.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utf8proc.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 bool is_space_cp(char32_t cp) {
   if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x1F);
@@ -157,6 +158,8 @@ bool is_valid_utf8(std::string_view bytes) {
 
 std::vector<std::string> split_text_lines(std::string_view text) {
   std::vector<std::string> lines;
+  // LF ends nearly every line; the other boundaries only add a few.
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   size_t start = 0, i = 0;
   const size_t n = text.size();
   while (i < n) {
@@ -199,18 +202,31 @@ std::optional<std::string> read_file_bytes(const std::string& path, std::string*
     if (error) *error = "cannot read " + path + ": not a regular file";
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     if (error) *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  if (in.bad()) {
-    if (error) *error = "cannot read " + path;
-    return std::nullopt;
+  // Read straight into the result; the size from stat is only a first guess.
+  std::string data;
+  data.resize(static_cast<size_t>(st.st_size) + 1);
+  size_t used = 0;
+  for (;;) {
+    if (used == data.size()) data.resize(data.size() * 2 + 4096);
+    ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      if (error) *error = std::string("cannot read ") + path + ": " + std::strerror(e);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    used += static_cast<size_t>(n);
   }
-  return std::move(ss).str();
+  ::close(fd);
+  data.resize(used);
+  return data;
 }
 
 std::optional<std::vector<std::string>> read_text_lines(const std::string& path,
