@@ -110,12 +110,15 @@ LineShape Assembler::analyse_line(std::string_view text) {
   std::string keyword = to_lower(first_word);
   if (keyword == "if" || keyword == ".if") {
     s.cond = LineShape::Cond::if_;
-    s.cond_text = after_first.empty() ? "0" : after_first;
+    s.expr_text = after_first.empty() ? "0" : after_first;
   } else if (keyword == "else" || keyword == ".else") {
     s.cond = LineShape::Cond::else_;
   } else if (keyword == "endif" || keyword == ".endif") {
     s.cond = LineShape::Cond::endif;
   }
+  // The pass loop takes these lines itself; as ordinary lines they would do
+  // nothing (no labels can stand before the keyword, the directive is a no-op).
+  if (s.cond != LineShape::Cond::none) return s;
 
   // Leading labels: identifier, optional white space, colon.
   std::string_view t = clean;
@@ -134,7 +137,7 @@ LineShape Assembler::analyse_line(std::string_view text) {
   if (auto c = match_constant(t)) {
     s.kind = LineShape::Kind::constant;
     s.const_id = names->intern(c->name);
-    s.const_expr = std::move(c->expr);
+    s.expr_text = std::move(c->expr);
     return s;
   }
   auto [op, rest] = split_op(t);
@@ -268,7 +271,7 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
     const LineShape& shape = *shapes[li];
     switch (shape.cond) {
       case LineShape::Cond::if_: {
-        auto v = eval_at(shape.cond_text, pc(), false);
+        auto v = eval_at(shape.expr_text, pc(), false);
         bool cond = v && *v != 0;
         stack.push_back({active, cond});
         active = active && cond;
@@ -345,7 +348,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
     case LineShape::Kind::labels_only:
       break;
     case LineShape::Kind::constant:
-      set_constant(names->name(shape.const_id), shape.const_expr, emit);
+      set_constant(names->name(shape.const_id), shape.expr_text, emit);
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);

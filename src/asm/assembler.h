@@ -50,10 +50,11 @@ struct LineShape {
   enum class Kind : std::uint8_t { empty, labels_only, constant, directive, pseudo, instruction };
   Cond cond = Cond::none;
   Kind kind = Kind::empty;
-  std::string cond_text;             // IF: the condition text ("0" when none)
+  // IF: the condition text ("0" when none); constant definition: the
+  // expression. A line is only ever one of the two.
+  std::string expr_text;
   std::vector<int> label_ids;        // leading labels, interned
   int const_id = -1;                 // constant definition: name id
-  std::string const_expr;            // and expression text
   std::string op;                    // directive: lower case; pseudo/instruction: upper case
   std::string rest;                  // operand text
   // Handlers keep their own analysis of the operands here.

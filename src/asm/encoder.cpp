@@ -70,7 +70,7 @@ void encode(Assembler& a, const InstrShape& s, const std::string& upper, const s
   if (!row.has(mode)) {
     throw AsmError(upper + " does not support addressing mode " + mode_name(mode) + ": " + rest);
   }
-  for (int id : s.ref_ids) a.add_symbol_ref(id);
+  s.ref_ids.for_each([&](int id) { a.add_symbol_ref(id); });
 
   auto operand = [&]() -> std::optional<Int> {
     if (evaluated && (value || !emit)) return value;

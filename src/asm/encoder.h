@@ -2,6 +2,8 @@
 // The instruction encoder's analysis of an operand, made once per distinct
 // line and reused by every pass: passes only evaluate, choose between the
 // zero-page and absolute forms, and count or emit.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,13 +47,33 @@ bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zero_pag
                          std::optional<Int>* value = nullptr, bool* evaluated = nullptr);
 
 // What the instruction-side handlers learned about one line.
+// The name ids an operand refers to: nearly always one or two, so they are
+// kept inline and only more spill into a vector.
+class RefIds {
+ public:
+  void push_back(int id) {
+    if (count_ < inline_.size()) inline_[count_++] = id;
+    else more_.push_back(id);
+  }
+  template <class F>
+  void for_each(F f) const {
+    for (std::uint8_t i = 0; i < count_; ++i) f(inline_[i]);
+    for (int id : more_) f(id);
+  }
+
+ private:
+  std::array<int, 2> inline_{};
+  std::uint8_t count_ = 0;
+  std::vector<int> more_;
+};
+
 struct InstrShape {
   // Instruction lines.
   const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
   OperandSyntax syntax;
   bool low_prefix = false;
   const CompiledExpr* compiled = nullptr;  // set whenever the mode takes an operand
-  std::vector<int> ref_ids;                // interned referenced_names
+  RefIds ref_ids;                          // interned referenced_names
   // Pseudo-instruction lines: the generated lines.
   std::shared_ptr<const PseudoExpansion> expansion;
 };
