@@ -360,29 +360,22 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       instruction_shaped(shape, emit);
       break;
   }
-  if (!capture) return;
-  // The row holds what the line wrote into the segment it began in.
-  auto it = segments.find(before_seg);
-  ListingEntry row{line.file, line.line_no, before_seg, before_pc, {},
-                   std::string(trim_right_view(line.text))};
-  if (it != segments.end() && it->second.emit_count != before_emits) {
-    const Segment& s = it->second;
-    if (s.write_end > before_len)
-      row.data.assign(s.data.begin() + static_cast<std::ptrdiff_t>(before_len),
-                      s.data.begin() + static_cast<std::ptrdiff_t>(s.write_end));
-  }
-  listing.push_back(std::move(row));
+  if (capture) add_listing(line, before_seg, before_pc, before_len, before_emits, true);
 }
 
 void Assembler::add_listing(const SourceLine& line, const std::string& before_seg, Int before_pc,
-                            size_t before_len, bool emit) {
-  if (!emit) return;
+                            size_t before_len, std::uint64_t before_emits, bool emit) {
+  if (!emit || !capture_listing) return;
+  // The row holds what the line wrote into the segment it began in.
   ListingEntry row{line.file, line.line_no, before_seg, before_pc, {},
                    std::string(trim_right_view(line.text))};
   auto it = segments.find(before_seg);
-  if (it != segments.end() && it->second.data.size() > before_len)
-    row.data.assign(it->second.data.begin() + static_cast<std::ptrdiff_t>(before_len),
-                    it->second.data.end());
+  if (it != segments.end() && it->second.emit_count != before_emits) {
+    const Segment& seg = it->second;
+    if (seg.write_end > before_len)
+      row.data.assign(seg.data.begin() + static_cast<std::ptrdiff_t>(before_len),
+                      seg.data.begin() + static_cast<std::ptrdiff_t>(seg.write_end));
+  }
   listing.push_back(std::move(row));
 }
 
