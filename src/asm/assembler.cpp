@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "asm/directive_table.h"
+#include "asm/directives.h"
+#include "asm/encoder.h"
 #include "asm/text_scan.h"
 #include "asm/unicode_text.h"
 #include "output/file_write.h"
@@ -39,8 +41,8 @@ bool word_at(std::string_view s, size_t i, std::string_view word) {
 }
 
 struct ConstantForm {
-  std::string name;
-  std::string expr;
+  std::string_view name;
+  std::string_view expr;
 };
 
 // The three constant forms: NAME = expr, [.]define NAME expr, NAME [.]equ expr.
@@ -50,7 +52,7 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
     size_t i = skip_spaces(t, id);
     if (i < t.size() && t[i] == '=') {
       size_t e = skip_spaces(t, i + 1);
-      if (e < t.size()) return ConstantForm{std::string(t.substr(0, id)), std::string(t.substr(e))};
+      if (e < t.size()) return ConstantForm{t.substr(0, id), t.substr(e)};
     }
   }
   {
@@ -65,7 +67,7 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
           size_t ws2 = spaces_at(t, i + n);
           size_t e = i + n + ws2;
           if (ws2 && e < t.size())
-            return ConstantForm{std::string(t.substr(i, n)), std::string(t.substr(e))};
+            return ConstantForm{t.substr(i, n), t.substr(e)};
         }
       }
     }
@@ -80,7 +82,7 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
         size_t ws2 = spaces_at(t, i);
         size_t e = i + ws2;
         if (ws2 && e < t.size())
-          return ConstantForm{std::string(t.substr(0, id)), std::string(t.substr(e))};
+          return ConstantForm{t.substr(0, id), t.substr(e)};
       }
     }
   }
@@ -100,13 +102,21 @@ Assembler::Assembler(std::vector<std::string> include_paths_, bool verbose_)
 // ---------------------------------------------------------------------------
 // Line analysis, once per distinct text.
 
+LineShape::LineShape() = default;
+LineShape::LineShape(LineShape&&) noexcept = default;
+LineShape& LineShape::operator=(LineShape&&) noexcept = default;
+LineShape::~LineShape() = default;
+
+std::string_view Assembler::op_spelling(std::string&& text) {
+  return *op_spellings_.insert(std::move(text)).first;
+}
+
 LineShape Assembler::analyse_line(std::string_view text) {
   LineShape s;
-  std::string clean_text = strip_comment(text);
-  if (clean_text.empty()) return s;
+  std::string_view clean = strip_comment_view(text);
+  if (clean.empty()) return s;
 
-  std::string_view clean = clean_text;
-  auto [first_word, after_first] = split_op(clean);
+  auto [first_word, after_first] = split_op_view(clean);
   std::string keyword = to_lower(first_word);
   if (keyword == "if" || keyword == ".if") {
     s.cond = LineShape::Cond::if_;
@@ -137,20 +147,20 @@ LineShape Assembler::analyse_line(std::string_view text) {
   if (auto c = match_constant(t)) {
     s.kind = LineShape::Kind::constant;
     s.const_id = names->intern(c->name);
-    s.expr_text = std::move(c->expr);
+    s.expr_text = c->expr;
     return s;
   }
-  auto [op, rest] = split_op(t);
-  s.rest = std::move(rest);
+  auto [op, rest] = split_op_view(t);
+  s.rest = rest;
   std::string lower = to_lower(op);
   if (is_directive(lower) || (!op.empty() && op[0] == '.')) {
     s.kind = LineShape::Kind::directive;
-    s.op = std::move(lower);
+    s.op = op_spelling(std::move(lower));
     return s;
   }
   std::string upper = to_upper(op);
   s.kind = is_pseudo_name(upper) ? LineShape::Kind::pseudo : LineShape::Kind::instruction;
-  s.op = std::move(upper);
+  s.op = op_spelling(std::move(upper));
   return s;
 }
 
@@ -163,7 +173,8 @@ const LineShape& Assembler::shape_for_text(std::string_view text, bool text_is_s
   if (it != shapes_.end()) return *it->second;
   std::string_view key = text;
   if (!text_is_stable) key = shape_keys_.emplace_back(text);
-  LineShape& shape = shape_store_.emplace_back(analyse_line(text));
+  // The shape views its key's text, never the caller's.
+  LineShape& shape = shape_store_.emplace_back(analyse_line(key));
   shapes_.emplace(key, &shape);
   return shape;
 }
@@ -185,17 +196,7 @@ void Assembler::add_symbol_ref(int id) {
 }
 
 bool Assembler::is_symbol_ref(std::string_view name) const {
-  int id = names->find(name);
-  return id >= 0 && static_cast<size_t>(id) < symbol_refs.size() && symbol_refs[static_cast<size_t>(id)];
-}
-
-std::vector<std::pair<std::string, DefSite>> Assembler::sorted_symbol_defs() const {
-  std::vector<std::pair<std::string, DefSite>> out;
-  out.reserve(symbol_defs.size());
-  for (auto& [id, site] : symbol_defs) out.emplace_back(names->name(id), site);
-  std::sort(out.begin(), out.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  return out;
+  return is_symbol_ref_id(names->find(name));
 }
 
 // ---------------------------------------------------------------------------

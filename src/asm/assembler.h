@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -50,16 +51,23 @@ struct LineShape {
   enum class Kind : std::uint8_t { empty, labels_only, constant, directive, pseudo, instruction };
   Cond cond = Cond::none;
   Kind kind = Kind::empty;
+  // The texts view the line text the shape was made from (or, for `op`,
+  // the assembler's store of spellings), which outlive the shape.
   // IF: the condition text ("0" when none); constant definition: the
   // expression. A line is only ever one of the two.
-  std::string expr_text;
-  std::vector<int> label_ids;        // leading labels, interned
-  int const_id = -1;                 // constant definition: name id
-  std::string op;                    // directive: lower case; pseudo/instruction: upper case
-  std::string rest;                  // operand text
+  std::string_view expr_text;
+  std::vector<int> label_ids;  // leading labels, interned
+  int const_id = -1;           // constant definition: name id
+  std::string_view op;         // directive: lower case; pseudo/instruction: upper case
+  std::string_view rest;       // operand text
   // Handlers keep their own analysis of the operands here.
-  mutable std::shared_ptr<InstrShape> instr;
-  mutable std::shared_ptr<DirectiveShape> dir;
+  mutable std::unique_ptr<InstrShape> instr;
+  mutable std::unique_ptr<DirectiveShape> dir;
+
+  LineShape();
+  LineShape(LineShape&&) noexcept;
+  LineShape& operator=(LineShape&&) noexcept;
+  ~LineShape();
 };
 
 class Assembler {
@@ -145,8 +153,10 @@ class Assembler {
   void add_symbol_ref(std::string_view name);
   void add_symbol_ref(int id);
   bool is_symbol_ref(std::string_view name) const;
-  // symbol_defs sorted by name: (name, site).
-  std::vector<std::pair<std::string, DefSite>> sorted_symbol_defs() const;
+  bool is_symbol_ref_id(int id) const {
+    auto i = static_cast<size_t>(id);
+    return id >= 0 && i < symbol_refs.size() && symbol_refs[i];
+  }
 
   // ---- Instruction encoder (encoder.cpp) --------------------------------
   void instruction(const std::string& upper, const std::string& rest, bool emit);
@@ -175,8 +185,7 @@ class Assembler {
   std::vector<SourceLine> expand_local_labels(std::vector<SourceLine>&& lines);
 
   // ---- Pseudo-instructions (pseudo.cpp) ---------------------------------
-  void pseudo(const std::string& upper, const std::string& rest, const SourceLine& line,
-              bool emit);
+  void pseudo(std::string_view upper, std::string_view rest, const SourceLine& line, bool emit);
 
   // ---- Diagnostics (diagnostics.cpp) ------------------------------------
   std::string format_diagnostic(const SourceLine& line, const std::string& msg);
@@ -208,6 +217,9 @@ class Assembler {
   std::unordered_map<std::string_view, LineShape*> shapes_;
   std::deque<LineShape> shape_store_;
   std::deque<std::string> shape_keys_;
+  // Upper- and lower-cased first words, viewed by the shapes' `op`.
+  std::string_view op_spelling(std::string&& text);
+  std::unordered_set<std::string> op_spellings_;
   std::vector<SourceLine> program_;  // the lines after the text stages
   bool emitting_ = false;
 };

@@ -89,7 +89,7 @@ Int file_position(Int p, Int length) {
 
 }  // namespace
 
-DirectiveShape analyse_directive(Assembler& as, const std::string& op, const std::string& rest) {
+DirectiveShape analyse_directive(Assembler& as, std::string_view op, std::string_view rest) {
   DirectiveShape d;
   d.op = op;
   d.kind = kind_of(op);
@@ -172,7 +172,7 @@ DirectiveShape analyse_directive(Assembler& as, const std::string& op, const std
     case DirectiveKind::ignored:
       break;
     case DirectiveKind::unknown:
-      d.error = "unknown directive: " + op;
+      d.error = "unknown directive: " + std::string(op);
       break;
   }
   return d;
@@ -188,7 +188,7 @@ void Assembler::directive(const std::string& op, const std::string& rest, const 
 
 void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line, bool emit) {
   if (!shape.dir)
-    shape.dir = std::make_shared<DirectiveShape>(analyse_directive(*this, shape.op, shape.rest));
+    shape.dir = std::make_unique<DirectiveShape>(analyse_directive(*this, shape.op, shape.rest));
   DirectiveShape& d = *shape.dir;
   // Every expression of the line sees the counter as it was when the line began.
   const Int line_pc = pc();

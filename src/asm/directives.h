@@ -54,4 +54,4 @@ struct DirectiveShape {
 
 // Analyses a directive: `op` is the keyword in lower case, `rest` the operand
 // text. Expressions are compiled through the assembler's cache.
-DirectiveShape analyse_directive(Assembler& as, const std::string& op, const std::string& rest);
+DirectiveShape analyse_directive(Assembler& as, std::string_view op, std::string_view rest);

@@ -53,22 +53,23 @@ std::string to_decimal(__int128 v) {
 
 // One pass over an analysed instruction: choose the form, check it, mark the
 // references, evaluate and hand the bytes over.
-void encode(Assembler& a, const InstrShape& s, const std::string& upper, const std::string& rest,
+void encode(Assembler& a, const InstrShape& s, std::string_view upper, std::string_view rest,
             bool emit) {
-  if (!s.row) throw AsmError("unknown instruction: " + upper);
+  if (!s.row) throw AsmError("unknown instruction: " + std::string(upper));
   const OpcodeRow& row = *s.row;
   const Int at = a.pc();
 
-  Mode mode = s.syntax.mode;
+  Mode mode = s.mode;
   // The zero-page test evaluates with undefined names allowed; its value is
   // the operand's value whenever it has one (same symbols, same PC).
   std::optional<Int> value;
   bool evaluated = false;
-  if (s.syntax.zp_choice &&
+  if (s.zp_choice &&
       !zero_page_preferred(a, row, mode, *s.compiled, s.low_prefix, at, &value, &evaluated))
     mode = absolute_form(mode);
   if (!row.has(mode)) {
-    throw AsmError(upper + " does not support addressing mode " + mode_name(mode) + ": " + rest);
+    throw AsmError(std::string(upper) + " does not support addressing mode " + mode_name(mode) +
+                   ": " + std::string(rest));
   }
   s.ref_ids.for_each([&](int id) { a.add_symbol_ref(id); });
 
@@ -202,11 +203,13 @@ InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string
   InstrShape s;
   s.row = find_opcode(upper);
   if (!s.row) return s;
-  s.syntax = classify_operand(upper, rest);
-  if (s.syntax.mode == Mode::imp || s.syntax.mode == Mode::acc) return s;
-  s.low_prefix = has_low_byte_prefix(s.syntax.expr);
-  s.compiled = &a.compiled(s.syntax.expr);
-  for (std::string_view name : referenced_names(s.syntax.expr))
+  OperandSyntax syntax = classify_operand(upper, rest);
+  s.mode = syntax.mode;
+  s.zp_choice = syntax.zp_choice;
+  if (s.mode == Mode::imp || s.mode == Mode::acc) return s;
+  s.low_prefix = has_low_byte_prefix(syntax.expr);
+  s.compiled = &a.compiled(syntax.expr);
+  for (std::string_view name : referenced_names(syntax.expr))
     s.ref_ids.push_back(a.names->intern(name));
   return s;
 }
@@ -220,7 +223,7 @@ void Assembler::instruction(const std::string& upper, const std::string& rest, b
 
 void Assembler::instruction_shaped(const LineShape& shape, bool emit) {
   if (!shape.instr)
-    shape.instr = std::make_shared<InstrShape>(analyse_instruction(*this, shape.op, shape.rest));
+    shape.instr = std::make_unique<InstrShape>(analyse_instruction(*this, shape.op, shape.rest));
   encode(*this, *shape.instr, shape.op, shape.rest, emit);
 }
 

@@ -70,7 +70,8 @@ class RefIds {
 struct InstrShape {
   // Instruction lines.
   const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
-  OperandSyntax syntax;
+  Mode mode = Mode::imp;           // with zp_choice: the zero-page candidate
+  bool zp_choice = false;
   bool low_prefix = false;
   const CompiledExpr* compiled = nullptr;  // set whenever the mode takes an operand
   RefIds ref_ids;                          // interned referenced_names

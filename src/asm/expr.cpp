@@ -16,7 +16,6 @@ namespace {
 void compile_failure(CompiledExpr& e, const std::string& detail) {
   e.nodes.clear();
   e.links.clear();
-  e.names.clear();
   e.messages.assign(1, expr_tree::bad_expression(e.text, detail));
   e.nodes.push_back(expr_tree::Node{expr_tree::NodeKind::Fail, 0, 0, 0, 0});
   e.root = 0;
@@ -24,21 +23,28 @@ void compile_failure(CompiledExpr& e, const std::string& detail) {
 
 }  // namespace
 
-std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable& names) {
-  auto e = std::make_shared<CompiledExpr>();
+void compile_expr_into(CompiledExpr& e, std::string_view text, NameTable& names) {
   std::string_view s = trim_view(text);
   if (!s.empty() && (s[0] == '<' || s[0] == '>')) {
-    e->prefix = s[0] == '<' ? Prefix::Low : Prefix::High;
+    e.prefix = s[0] == '<' ? Prefix::Low : Prefix::High;
     s = trim_view(s.substr(1));
   }
-  e->text = std::string(s);
+  e.text = std::string(s);
   try {
-    expr_tree::parse_into(*e, preprocess_expr(s), names);
+    expr_tree::parse_into(e, preprocess_expr(s), names);
   } catch (const ExprSyntaxError& err) {
-    compile_failure(*e, err.detail);
+    compile_failure(e, err.detail);
   } catch (const std::bad_alloc&) {
-    compile_failure(*e, "out of memory");
+    compile_failure(e, "out of memory");
   }
+  // Most trees are one or two nodes; the vectors keep no spare room.
+  e.nodes.shrink_to_fit();
+  e.links.shrink_to_fit();
+}
+
+std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable& names) {
+  auto e = std::make_shared<CompiledExpr>();
+  compile_expr_into(*e, text, names);
   return e;
 }
 
@@ -50,7 +56,7 @@ std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbo
     case Status::Ok: break;
     case Status::Undefined:
       if (!required) return std::nullopt;
-      throw AsmError("undefined symbol: " + e.names[static_cast<size_t>(outcome.undefined_name)] +
+      throw AsmError("undefined symbol: " + symbols.names().name(outcome.undefined_name) +
                      " in expression: " + e.text);
     case Status::Failed: throw AsmError(expr_tree::failure_message(e, outcome));
   }
@@ -69,8 +75,18 @@ std::optional<Int> eval_expr(std::string_view expr, const SymbolTable& symbols, 
   return evaluate_expr(*compile_expr(expr, symbols.names()), symbols, pc, required);
 }
 
+ExprCache::ExprCache(std::shared_ptr<NameTable> names) : names_(std::move(names)) {}
+ExprCache::~ExprCache() = default;
+
 const CompiledExpr& ExprCache::get(std::string_view text) {
   auto it = map_.find(text);
-  if (it == map_.end()) it = map_.emplace(std::string(text), compile_expr(text, *names_)).first;
-  return *it->second;
+  if (it != map_.end()) return *it->second;
+  CompiledExpr& e = store_.emplace_back();
+  compile_expr_into(e, text, *names_);
+  // Operands usually arrive trimmed and without a prefix: then the compiled
+  // text itself can key the map.
+  std::string_view key = e.text;
+  if (key != text) key = keys_.emplace_back(text);
+  map_.emplace(key, &e);
+  return e;
 }

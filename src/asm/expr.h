@@ -1,5 +1,6 @@
 #pragma once
 // The expression language: parse once per distinct text, evaluate many times.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ std::string preprocess_expr(std::string_view expr);
 // expression, interning every name it refers to in `names`. Never throws:
 // syntax failures are kept and raised by evaluate_expr.
 std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable& names);
+// The same, into an expression the caller keeps.
+void compile_expr_into(CompiledExpr& expr, std::string_view text, NameTable& names);
 
 // Evaluates a compiled expression. Returns nullopt only when `required` is
 // false and an undefined name was met. Throws AsmError as the language says.
@@ -37,14 +40,18 @@ std::optional<Int> eval_expr(std::string_view expr, const SymbolTable& symbols, 
 // Compiled expressions by text, so every distinct text is parsed once per run.
 class ExprCache {
  public:
-  explicit ExprCache(std::shared_ptr<NameTable> names) : names_(std::move(names)) {}
+  // Out of line: only expr.cpp sees CompiledExpr whole.
+  explicit ExprCache(std::shared_ptr<NameTable> names);
+  ~ExprCache();
+  ExprCache(const ExprCache&) = delete;
+  ExprCache& operator=(const ExprCache&) = delete;
   const CompiledExpr& get(std::string_view text);
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
   std::shared_ptr<NameTable> names_;
-  std::unordered_map<std::string, std::shared_ptr<const CompiledExpr>, Hash, std::equal_to<>> map_;
+  // The expressions stay where they were made; keys view their texts (or a
+  // copy in keys_ when the text differs from the compiled one).
+  std::deque<CompiledExpr> store_;
+  std::deque<std::string> keys_;
+  std::unordered_map<std::string_view, const CompiledExpr*> map_;
 };

@@ -111,7 +111,7 @@ struct Walk {
         return Status::Ok;
       }
     }
-    outcome.undefined_name = n.n;
+    outcome.undefined_name = n.a;
     return Status::Undefined;
   }
 

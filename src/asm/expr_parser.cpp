@@ -125,12 +125,7 @@ class Parser {
   }
   int name(std::string_view text) {
     if (text == "PC") return add(Node{NodeKind::Pc}, true);
-    std::int32_t index = 0;
-    while (index < static_cast<std::int32_t>(e_.names.size()) &&
-           e_.names[static_cast<size_t>(index)] != text)
-      ++index;
-    if (index == static_cast<std::int32_t>(e_.names.size())) e_.names.emplace_back(text);
-    return add(Node{NodeKind::Name, 0, names_.intern(text), index, 0}, true);
+    return add(Node{NodeKind::Name, 0, names_.intern(text), 0, 0}, true);
   }
   int unary(UnaryOp op, int operand) {
     return fold(add(Node{NodeKind::Unary, static_cast<std::uint8_t>(op), operand, 0, 0},

@@ -54,7 +54,7 @@ enum class ArithFailure : std::uint8_t { None, Range, DivisionByZero, ModuloByZe
 // Where a failed or undefined evaluation left its reason. Plain data, so the
 // evaluation path builds no string; the message is formed only on failure.
 struct Outcome {
-  std::int32_t undefined_name = -1;  // index into names
+  std::int32_t undefined_name = -1;  // name id
   std::int32_t fail_message = -1;    // index into messages
   ArithFailure arith = ArithFailure::None;
   std::uint8_t op = 0;       // the BinOp that failed
@@ -69,7 +69,6 @@ struct CompiledExpr {
   std::string text;  // trimmed, prefix removed, before the rewrites
   std::vector<expr_tree::Node> nodes;
   std::vector<expr_tree::Link> links;
-  std::vector<std::string> names;     // the names as written, for messages
   std::vector<std::string> messages;  // finished messages of Fail nodes
   std::int32_t root = -1;
 };

@@ -102,7 +102,7 @@ PseudoExpansion expand(Assembler& a, std::string_view upper, std::string_view re
 
 }  // namespace
 
-void Assembler::pseudo(const std::string& upper, const std::string& rest, const SourceLine& line,
+void Assembler::pseudo(std::string_view upper, std::string_view rest, const SourceLine& line,
                        bool emit) {
   // The expansion is cached on the line's shape, so passes only re-feed it.
   std::shared_ptr<const PseudoExpansion> x;
@@ -113,7 +113,7 @@ void Assembler::pseudo(const std::string& upper, const std::string& rest, const 
   } else {
     x = std::make_shared<const PseudoExpansion>(expand(*this, upper, rest));
     if (cacheable) {
-      if (!shape.instr) shape.instr = std::make_shared<InstrShape>();
+      if (!shape.instr) shape.instr = std::make_unique<InstrShape>();
       shape.instr->expansion = x;
     }
   }

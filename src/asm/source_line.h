@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -8,13 +7,15 @@
 
 #include "asm/numbers.h"
 
-// A file's path text, shared by every line of that file: copying it copies a
-// pointer, so the line lists of a large program do not hold a path each.
+// A file's path text, interned: every line of a file holds the same pointer,
+// so the line lists of a large program cost one word per line for it. The
+// texts live as long as the process (a run names only a handful of files).
 class FilePath {
  public:
-  FilePath() : p_(empty_text()) {}
-  FilePath(std::string text) : p_(std::make_shared<const std::string>(std::move(text))) {}
-  FilePath(const char* text) : FilePath(std::string(text)) {}
+  FilePath() : p_(intern({})) {}
+  FilePath(std::string_view text) : p_(intern(text)) {}
+  FilePath(const std::string& text) : p_(intern(text)) {}
+  FilePath(const char* text) : p_(intern(text)) {}
 
   const std::string& str() const { return *p_; }
   operator const std::string&() const { return *p_; }
@@ -23,9 +24,8 @@ class FilePath {
   bool empty() const { return p_->empty(); }
   size_t size() const { return p_->size(); }
 
-  friend bool operator==(const FilePath& a, const FilePath& b) {
-    return a.p_ == b.p_ || *a.p_ == *b.p_;
-  }
+  // Equal texts are the same interned string.
+  friend bool operator==(const FilePath& a, const FilePath& b) { return a.p_ == b.p_; }
   friend bool operator==(const FilePath& a, std::string_view b) { return *a.p_ == b; }
   friend bool operator==(const FilePath& a, const std::string& b) { return *a.p_ == b; }
   friend bool operator==(const FilePath& a, const char* b) { return *a.p_ == b; }
@@ -41,11 +41,8 @@ class FilePath {
   friend std::ostream& operator<<(std::ostream& os, const FilePath& f) { return os << *f.p_; }
 
  private:
-  static const std::shared_ptr<const std::string>& empty_text() {
-    static const auto e = std::make_shared<const std::string>();
-    return e;
-  }
-  std::shared_ptr<const std::string> p_;
+  static const std::string* intern(std::string_view text);
+  const std::string* p_;
 };
 
 // One line of program text: the canonical absolute path of its file, its

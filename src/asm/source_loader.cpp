@@ -1,5 +1,6 @@
 // Source loading: reads the root file and splices include files into one flat
 // list of lines, depth first, starting the dependency list.
+#include <algorithm>
 #include <filesystem>
 #include <unordered_set>
 
@@ -51,24 +52,14 @@ bool include_line_name(std::string_view raw, std::string_view& name) {
   return true;
 }
 
-// Loads files depth first, keeping each file's lines where they were read and
-// noting the stretches between include lines; the flat list is built once at
-// the end, at its exact size.
+// Loads files depth first, appending each line to the flat list as it is
+// read: an include line is replaced, in place, by the included file's lines.
 struct Loader {
-  struct File {
-    FilePath path;  // shared by all the file's lines
-    std::vector<std::string> lines;
-  };
-  struct Stretch {
-    size_t file;
-    size_t first, last;  // line indexes, last exclusive
-  };
-
   Assembler& as;
   std::vector<std::string> chain;         // files being loaded, root first
   std::unordered_set<std::string> known;  // mirrors as.dependencies
-  std::vector<File> files;
-  std::vector<Stretch> stretches;
+  std::vector<SourceLine> out;
+  size_t expected = 0;  // lines of every file read so far, a guess for `out`'s size
 
   void load(const std::string& path) {
     std::string canon = canonical_text(path);
@@ -85,37 +76,24 @@ struct Loader {
     if (known.insert(canon).second) as.dependencies.push_back(canon);
 
     std::string err;
-    auto text_lines = read_text_lines(canon, &err);
-    if (!text_lines) throw AsmError(err);
-    const size_t me = files.size();
-    files.push_back(File{canon, std::move(*text_lines)});
+    std::optional<std::string> text = read_text_file(canon, &err);
+    if (!text) throw AsmError(err);
+    // LF ends nearly every line; growing geometrically past the guess keeps
+    // many small included files from moving the list each time.
+    expected += static_cast<size_t>(std::count(text->begin(), text->end(), '\n')) + 1;
+    if (expected > out.capacity()) out.reserve(std::max(expected, out.capacity() + out.capacity() / 2));
 
+    const FilePath file(canon);
     const std::string dir = fs::path(canon).parent_path().string();
     chain.push_back(canon);
-    size_t first = 0;
-    const size_t count = files[me].lines.size();
-    for (size_t i = 0; i < count; ++i) {
+    Int line_no = 0;
+    for_each_text_line(*text, [&](std::string_view line) {
+      ++line_no;
       std::string_view name;
-      if (!include_line_name(files[me].lines[i], name)) continue;
-      if (i > first) stretches.push_back({me, first, i});
-      first = i + 1;
-      load(as.find_include(std::string(name), dir));
-    }
-    if (count > first) stretches.push_back({me, first, count});
+      if (include_line_name(line, name)) load(as.find_include(std::string(name), dir));
+      else out.push_back(SourceLine{file, line_no, std::string(line)});
+    });
     chain.pop_back();
-  }
-
-  std::vector<SourceLine> flatten() {
-    size_t total = 0;
-    for (const auto& s : stretches) total += s.last - s.first;
-    std::vector<SourceLine> out;
-    out.reserve(total);
-    for (const auto& s : stretches) {
-      File& f = files[s.file];
-      for (size_t i = s.first; i < s.last; ++i)
-        out.push_back(SourceLine{f.path, static_cast<Int>(i + 1), std::move(f.lines[i])});
-    }
-    return out;
   }
 };
 
@@ -140,7 +118,7 @@ std::string Assembler::find_include(const std::string& name, const std::string& 
 
 std::vector<SourceLine> Assembler::load_source(const std::string& path,
                                                const std::vector<std::string>& stack) {
-  Loader loader{*this, stack, {dependencies.begin(), dependencies.end()}, {}, {}};
+  Loader loader{*this, stack, {dependencies.begin(), dependencies.end()}, {}};
   loader.load(path);
-  return loader.flatten();
+  return std::move(loader.out);
 }

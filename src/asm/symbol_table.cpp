@@ -6,8 +6,7 @@ int NameTable::intern(std::string_view name) {
   auto it = ids_.find(name);
   if (it != ids_.end()) return it->second;
   int id = static_cast<int>(names_.size());
-  names_.emplace_back(name);
-  ids_.emplace(std::string(name), id);
+  ids_.emplace(names_.emplace_back(name), id);
   return id;
 }
 
@@ -68,11 +67,13 @@ std::vector<int> SymbolTable::ids() const {
 }
 
 std::vector<std::pair<std::string, Int>> SymbolTable::sorted() const {
-  std::vector<std::pair<std::string, Int>> out;
-  out.reserve(count_);
-  for (size_t i = 0; i < present_.size(); ++i)
-    if (present_[i]) out.emplace_back(names_->name(static_cast<int>(i)), values_[i]);
+  // Sorting ids moves four bytes per swap instead of a string and a value.
+  std::vector<int> order = ids();
+  const NameTable& names = *names_;
   // std::string compares bytes as unsigned char, which for UTF-8 is code point order.
-  std::sort(out.begin(), out.end());
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return names.name(a) < names.name(b); });
+  std::vector<std::pair<std::string, Int>> out;
+  out.reserve(order.size());
+  for (int id : order) out.emplace_back(names.name(id), values_[static_cast<size_t>(id)]);
   return out;
 }

@@ -3,6 +3,7 @@
 // dense id once; the tables of a run (symbols, constants, the previous pass's
 // table) are vectors indexed by that id, so lookups in the passes never hash
 // a string and comparing two passes' tables is a vector comparison.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,12 +24,10 @@ class NameTable {
   size_t size() const { return names_.size(); }
 
  private:
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> ids_;
-  std::vector<std::string> names_;
+  // Each name is stored once; the map's keys view the stored texts, which a
+  // deque never moves.
+  std::unordered_map<std::string_view, int> ids_;
+  std::deque<std::string> names_;
 };
 
 class SymbolTable {

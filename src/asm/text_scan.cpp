@@ -2,7 +2,9 @@
 
 #include "asm/unicode_text.h"
 
-std::string strip_comment(std::string_view line) {
+std::string strip_comment(std::string_view line) { return std::string(strip_comment_view(line)); }
+
+std::string_view strip_comment_view(std::string_view line) {
   char quote = 0;
   bool escaped = false;
   size_t end = line.size();
@@ -19,7 +21,7 @@ std::string strip_comment(std::string_view line) {
       break;
     }
   }
-  return std::string(trim_view(line.substr(0, end)));
+  return trim_view(line.substr(0, end));
 }
 
 std::vector<std::string> split_args(std::string_view s) {
@@ -69,6 +71,11 @@ std::vector<std::string> split_args(std::string_view s) {
 }
 
 std::pair<std::string, std::string> split_op(std::string_view clean) {
+  auto [op, rest] = split_op_view(clean);
+  return {std::string(op), std::string(rest)};
+}
+
+std::pair<std::string_view, std::string_view> split_op_view(std::string_view clean) {
   std::string_view t = trim_view(clean);
   size_t i = 0;
   while (i < t.size()) {
@@ -76,7 +83,7 @@ std::pair<std::string, std::string> split_op(std::string_view clean) {
     if (is_space_cp(decode_at(t, i, n))) break;
     i += n;
   }
-  return {std::string(t.substr(0, i)), std::string(trim_left_view(t.substr(i)))};
+  return {t.substr(0, i), trim_left_view(t.substr(i))};
 }
 
 size_t identifier_length(std::string_view s) {

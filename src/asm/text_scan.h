@@ -7,10 +7,12 @@
 
 // Drops a ";" comment outside quoted strings and trims the rest.
 std::string strip_comment(std::string_view line);
+std::string_view strip_comment_view(std::string_view line);
 // Splits at commas outside quotes and brackets; each argument trimmed.
 std::vector<std::string> split_args(std::string_view s);
 // First word (up to the first white space) and the rest, left-trimmed.
 std::pair<std::string, std::string> split_op(std::string_view clean);
+std::pair<std::string_view, std::string_view> split_op_view(std::string_view clean);
 
 inline bool is_ident_start(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';

@@ -160,31 +160,7 @@ std::vector<std::string> split_text_lines(std::string_view text) {
   std::vector<std::string> lines;
   // LF ends nearly every line; the other boundaries only add a few.
   lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  size_t start = 0, i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(text[i]);
-    size_t boundary = 0;  // length of the line end found at i
-    if (c == '\n' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E) {
-      boundary = 1;
-    } else if (c == '\r') {
-      boundary = (i + 1 < n && text[i + 1] == '\n') ? 2 : 1;
-    } else if (c == 0xC2 && i + 1 < n && static_cast<unsigned char>(text[i + 1]) == 0x85) {
-      boundary = 2;  // NEL
-    } else if (c == 0xE2 && i + 2 < n && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 ||
-                static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      boundary = 3;  // LINE SEPARATOR, PARAGRAPH SEPARATOR
-    }
-    if (boundary) {
-      lines.emplace_back(text.substr(start, i - start));
-      i += boundary;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < n) lines.emplace_back(text.substr(start));
+  for_each_text_line(text, [&](std::string_view line) { lines.emplace_back(line); });
   return lines;
 }
 
@@ -229,13 +205,19 @@ std::optional<std::string> read_file_bytes(const std::string& path, std::string*
   return data;
 }
 
-std::optional<std::vector<std::string>> read_text_lines(const std::string& path,
-                                                        std::string* error) {
+std::optional<std::string> read_text_file(const std::string& path, std::string* error) {
   auto bytes = read_file_bytes(path, error);
   if (!bytes) return std::nullopt;
   if (!is_valid_utf8(*bytes)) {
     if (error) *error = "cannot read " + path + ": not valid UTF-8 text";
     return std::nullopt;
   }
-  return split_text_lines(*bytes);
+  return bytes;
+}
+
+std::optional<std::vector<std::string>> read_text_lines(const std::string& path,
+                                                        std::string* error) {
+  auto text = read_text_file(path, error);
+  if (!text) return std::nullopt;
+  return split_text_lines(*text);
 }

@@ -39,6 +39,46 @@ bool is_valid_utf8(std::string_view bytes);
 // no lines. The text must be valid UTF-8.
 std::vector<std::string> split_text_lines(std::string_view text);
 
+// The same split, handing each line to `f` as a view into `text`.
+template <class F>
+void for_each_text_line(std::string_view text, F&& f) {
+  size_t start = 0, i = 0;
+  const size_t n = text.size();
+  const char* p = text.data();
+  while (i < n) {
+    auto c = static_cast<unsigned char>(p[i]);
+    // Every line end begins with a byte below 0x20 or with 0xC2 / 0xE2.
+    if (c >= 0x20 && c != 0xC2 && c != 0xE2) {
+      ++i;
+      continue;
+    }
+    size_t boundary = 0;  // length of the line end found at i
+    if (c == '\n' || c == 0x0B || c == 0x0C || c == 0x1C || c == 0x1D || c == 0x1E) {
+      boundary = 1;
+    } else if (c == '\r') {
+      boundary = (i + 1 < n && p[i + 1] == '\n') ? 2 : 1;
+    } else if (c == 0xC2 && i + 1 < n && static_cast<unsigned char>(p[i + 1]) == 0x85) {
+      boundary = 2;  // NEL
+    } else if (c == 0xE2 && i + 2 < n && static_cast<unsigned char>(p[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(p[i + 2]) == 0xA8 ||
+                static_cast<unsigned char>(p[i + 2]) == 0xA9)) {
+      boundary = 3;  // LINE SEPARATOR, PARAGRAPH SEPARATOR
+    }
+    if (boundary) {
+      f(text.substr(start, i - start));
+      i += boundary;
+      start = i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < n) f(text.substr(start));
+}
+
+// Reads a whole file that must be strict UTF-8 text. On failure returns
+// nullopt and puts a readable reason into `error`.
+std::optional<std::string> read_text_file(const std::string& path, std::string* error = nullptr);
+
 // Reads a whole file as strict UTF-8 and splits it into lines. On failure
 // returns nullopt and puts a readable reason into `error`.
 std::optional<std::vector<std::string>> read_text_lines(const std::string& path,
