@@ -137,7 +137,8 @@ LineShape Assembler::analyse_line(std::string_view text) {
     if (!n) break;
     size_t i = skip_spaces(t, n);
     if (i >= t.size() || t[i] != ':') break;
-    s.label_ids.push_back(names->intern(t.substr(0, n)));
+    if (s.label_count++ == 0) s.labels_at = static_cast<std::uint32_t>(label_pool_.size());
+    label_pool_.push_back(names->intern(t.substr(0, n)));
     t = trim_view(t.substr(i + 1));
   }
   if (t.empty()) {
@@ -164,7 +165,7 @@ LineShape Assembler::analyse_line(std::string_view text) {
   return s;
 }
 
-const LineShape& Assembler::shape_of(const std::string& text) {
+const LineShape& Assembler::shape_of(std::string_view text) {
   return shape_for_text(text, false);
 }
 
@@ -310,7 +311,8 @@ const std::vector<const LineShape*>& Assembler::shapes_for(const std::vector<Sou
   if (program_shapes_key_ != lines.data() || program_shapes_.size() != lines.size()) {
     program_shapes_.clear();
     program_shapes_.reserve(lines.size());
-    shapes_.reserve(shapes_.size() + lines.size());
+    // Programs repeat many of their lines; the map grows if this is short.
+    shapes_.reserve(shapes_.size() + lines.size() / 2);
     // program_ stays unchanged for the rest of the run, so its texts can key the map.
     const bool stable = &lines == &program_;
     for (const SourceLine& line : lines)
@@ -341,7 +343,8 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
     before_len = std::min(seg.data.size(), static_cast<size_t>(std::min<Int>(off, MAX_SEGMENT_BYTES)));
   }
 
-  for (int id : shape.label_ids) define_label_id(id, before_pc, line);
+  for (std::uint32_t k = 0; k < shape.label_count; ++k)
+    define_label_id(label_pool_[shape.labels_at + k], before_pc, line);
 
   switch (shape.kind) {
     case LineShape::Kind::empty:

@@ -56,7 +56,10 @@ struct LineShape {
   // IF: the condition text ("0" when none); constant definition: the
   // expression. A line is only ever one of the two.
   std::string_view expr_text;
-  std::vector<int> label_ids;  // leading labels, interned
+  // Leading labels, interned: label_count ids from labels_at in the
+  // assembler's label pool.
+  std::uint32_t labels_at = 0;
+  std::uint32_t label_count = 0;
   int const_id = -1;           // constant definition: name id
   std::string_view op;         // directive: lower case; pseudo/instruction: upper case
   std::string_view rest;       // operand text
@@ -143,7 +146,7 @@ class Assembler {
                    size_t before_len, std::uint64_t before_emits, bool emit);
 
   // The analysis of a line text, cached.
-  const LineShape& shape_of(const std::string& text);
+  const LineShape& shape_of(std::string_view text);
   // Evaluates an expression text (compiled once per distinct text) against
   // `symbols` with the current location counter.
   std::optional<Int> eval(std::string_view text, bool required);
@@ -217,6 +220,7 @@ class Assembler {
   std::unordered_map<std::string_view, LineShape*> shapes_;
   std::deque<LineShape> shape_store_;
   std::deque<std::string> shape_keys_;
+  std::vector<int> label_pool_;  // the shapes' leading label ids
   // Upper- and lower-cased first words, viewed by the shapes' `op`.
   std::string_view op_spelling(std::string&& text);
   std::unordered_set<std::string> op_spellings_;

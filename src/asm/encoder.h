@@ -52,19 +52,24 @@ bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zero_pag
 class RefIds {
  public:
   void push_back(int id) {
-    if (count_ < inline_.size()) inline_[count_++] = id;
-    else more_.push_back(id);
+    if (count_ < inline_.size()) {
+      inline_[count_++] = id;
+      return;
+    }
+    if (!more_) more_ = std::make_unique<std::vector<int>>();
+    more_->push_back(id);
   }
   template <class F>
   void for_each(F f) const {
     for (std::uint8_t i = 0; i < count_; ++i) f(inline_[i]);
-    for (int id : more_) f(id);
+    if (more_)
+      for (int id : *more_) f(id);
   }
 
  private:
   std::array<int, 2> inline_{};
   std::uint8_t count_ = 0;
-  std::vector<int> more_;
+  std::unique_ptr<std::vector<int>> more_;
 };
 
 struct InstrShape {

@@ -64,8 +64,7 @@ std::vector<SourceLine> Assembler::expand_local_labels(std::vector<SourceLine>&&
                           })) {
       result = &rewritten;
     }
-    // The old text's buffer goes back to the scratch string for reuse.
-    if (result) line.text.swap(*result);
+    if (result && *result != raw) line.text = LineText(*result);
   }
   return std::move(lines);
 }

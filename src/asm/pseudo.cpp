@@ -129,9 +129,9 @@ void Assembler::pseudo(std::string_view upper, std::string_view rest, const Sour
         throw AsmError("location counter overflow in segment " + cur->name);
       bool zp = zero_page_preferred(*this, *x->high_row, Mode::zpg, *x->high_expr,
                                     x->high_low_prefix, high_pc);
-      generated.text = zp ? "BNE *+4" : "BNE *+5";
+      generated.text = LineText::viewing(zp ? "BNE *+4" : "BNE *+5");
     } else {
-      generated.text = x->lines[i];
+      generated.text = LineText::viewing(x->lines[i]);  // x outlives the call
     }
     handle_line(generated, emit);
   }

@@ -1,6 +1,9 @@
 #include "asm/source_line.h"
 
+#include <deque>
 #include <mutex>
+#include <cstring>
+#include <memory>
 #include <unordered_set>
 
 const std::string* FilePath::intern(std::string_view text) {
@@ -16,3 +19,51 @@ const std::string* FilePath::intern(std::string_view text) {
   if (it == pool->end()) it = pool->emplace(text).first;
   return &*it;
 }
+
+namespace {
+
+// Texts are packed into large blocks; a text too large for a block's spare
+// room gets a block of its own. Nothing is ever freed.
+struct TextStore {
+  static constexpr size_t BLOCK = size_t{64} << 10;
+  std::mutex lock;
+  std::deque<std::string> kept;       // whole files
+  std::deque<std::unique_ptr<char[]>> blocks;
+  char* at = nullptr;
+  size_t room = 0;
+
+  std::string_view copy_in(std::string_view text) {
+    if (text.empty()) return {};
+    std::lock_guard<std::mutex> hold(lock);
+    if (text.size() > room) {
+      if (text.size() > BLOCK / 4) {
+        char* own = blocks.emplace_back(std::make_unique<char[]>(text.size())).get();
+        std::memcpy(own, text.data(), text.size());
+        return {own, text.size()};
+      }
+      at = blocks.emplace_back(std::make_unique<char[]>(BLOCK)).get();
+      room = BLOCK;
+    }
+    char* out = at;
+    std::memcpy(out, text.data(), text.size());
+    at += text.size();
+    room -= text.size();
+    return {out, text.size()};
+  }
+
+  std::string_view keep(std::string&& text) {
+    std::lock_guard<std::mutex> hold(lock);
+    return kept.emplace_back(std::move(text));
+  }
+};
+
+TextStore& text_store() {
+  static auto* store = new TextStore();  // never destroyed, like the texts
+  return *store;
+}
+
+}  // namespace
+
+std::string_view LineText::copy_in(std::string_view text) { return text_store().copy_in(text); }
+
+std::string_view LineText::keep(std::string&& text) { return text_store().keep(std::move(text)); }

@@ -45,12 +45,64 @@ class FilePath {
   const std::string* p_;
 };
 
+// A line's text. The characters live in a store that lasts as long as the
+// process: a source file is kept there whole and its lines view it, so a
+// program's line list holds no copy of its source and no buffer per line.
+// Any other text a line is given is copied into the store.
+class LineText {
+ public:
+  LineText() = default;
+  LineText(std::string_view text) : v_(copy_in(text)) {}
+  LineText(const std::string& text) : v_(copy_in(text)) {}
+  LineText(const char* text) : v_(copy_in(text)) {}
+  // Views a text the caller keeps alive for as long as the line is used.
+  static LineText viewing(std::string_view text) {
+    LineText t;
+    t.v_ = text;
+    return t;
+  }
+  // Moves a whole text (a file's contents) into the store and views it there.
+  static std::string_view keep(std::string&& text);
+
+  std::string_view view() const { return v_; }
+  operator std::string_view() const { return v_; }
+  std::string str() const { return std::string(v_); }
+  bool empty() const { return v_.empty(); }
+  size_t size() const { return v_.size(); }
+  const char* data() const { return v_.data(); }
+  char operator[](size_t i) const { return v_[i]; }
+  char front() const { return v_.front(); }
+  char back() const { return v_.back(); }
+  size_t find(char c, size_t from = 0) const { return v_.find(c, from); }
+  size_t find(std::string_view s, size_t from = 0) const { return v_.find(s, from); }
+  std::string_view substr(size_t at, size_t n = std::string_view::npos) const {
+    return v_.substr(at, n);
+  }
+
+  friend bool operator==(const LineText& a, std::string_view b) { return a.v_ == b; }
+  friend std::string operator+(const LineText& a, std::string_view b) {
+    std::string out(a.v_);
+    out += b;
+    return out;
+  }
+  friend std::string operator+(const std::string& a, const LineText& b) {
+    std::string out = a;
+    out += b.v_;
+    return out;
+  }
+  friend std::ostream& operator<<(std::ostream& os, const LineText& t) { return os << t.v_; }
+
+ private:
+  static std::string_view copy_in(std::string_view text);
+  std::string_view v_;
+};
+
 // One line of program text: the canonical absolute path of its file, its
 // 1-based number there, and its raw text without the line end.
 struct SourceLine {
   FilePath file;
   Int line_no = 0;
-  std::string text;
+  LineText text;
 };
 
 // One row of the listing, captured in the emitting pass.

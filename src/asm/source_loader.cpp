@@ -76,22 +76,24 @@ struct Loader {
     if (known.insert(canon).second) as.dependencies.push_back(canon);
 
     std::string err;
-    std::optional<std::string> text = read_text_file(canon, &err);
-    if (!text) throw AsmError(err);
+    std::optional<std::string> read = read_text_file(canon, &err);
+    if (!read) throw AsmError(err);
+    // The file's lines view its text, kept whole for the rest of the process.
+    const std::string_view text = LineText::keep(std::move(*read));
     // LF ends nearly every line; growing geometrically past the guess keeps
     // many small included files from moving the list each time.
-    expected += static_cast<size_t>(std::count(text->begin(), text->end(), '\n')) + 1;
+    expected += static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     if (expected > out.capacity()) out.reserve(std::max(expected, out.capacity() + out.capacity() / 2));
 
     const FilePath file(canon);
     const std::string dir = fs::path(canon).parent_path().string();
     chain.push_back(canon);
     Int line_no = 0;
-    for_each_text_line(*text, [&](std::string_view line) {
+    for_each_text_line(text, [&](std::string_view line) {
       ++line_no;
       std::string_view name;
       if (include_line_name(line, name)) load(as.find_include(std::string(name), dir));
-      else out.push_back(SourceLine{file, line_no, std::string(line)});
+      else out.push_back(SourceLine{file, line_no, LineText::viewing(line)});
     });
     chain.pop_back();
   }

@@ -21,7 +21,7 @@ std::vector<SourceLine> program(const std::vector<std::string>& texts,
 
 std::vector<std::string> texts_of(const std::vector<SourceLine>& lines) {
   std::vector<std::string> out;
-  for (const auto& l : lines) out.push_back(l.text);
+  for (const auto& l : lines) out.push_back(l.text.str());
   return out;
 }
 

@@ -263,7 +263,7 @@ TEST(SourceLoader, LineBoundaries) {
     auto lines = as.load_source(root.string(), {});
     std::vector<std::string> texts;
     for (size_t i = 0; i < lines.size(); ++i) {
-      texts.push_back(lines[i].text);
+      texts.push_back(lines[i].text.str());
       EXPECT_EQ(lines[i].line_no, static_cast<Int>(i + 1)) << c.what;
     }
     EXPECT_EQ(texts, c.lines) << c.what;
