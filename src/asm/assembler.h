@@ -6,6 +6,7 @@
 // under src/output/.
 #include <cstdint>
 #include <deque>
+#include <absl/container/flat_hash_map.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -109,7 +110,7 @@ class Assembler {
   };
   std::vector<PassLabelDef> pass_label_defs;
   std::uint32_t pass_stamp = 1;
-  std::unordered_map<int, DefSite> symbol_defs;      // by name id, first definition in the run
+  absl::flat_hash_map<int, DefSite> symbol_defs;     // by name id, first definition in the run
   std::vector<unsigned char> symbol_refs;            // by name id: met in an instruction operand
   std::vector<ListingEntry> listing;
   // Whether the emitting pass captures listing rows. `assemble` turns it off
@@ -217,7 +218,7 @@ class Assembler {
   // Shapes by line text. Keys view texts that outlive the map: program_'s
   // lines, or copies kept in shape_keys_ for generated lines.
   const LineShape& shape_for_text(std::string_view text, bool text_is_stable);
-  std::unordered_map<std::string_view, LineShape*> shapes_;
+  absl::flat_hash_map<std::string_view, LineShape*> shapes_;
   std::deque<LineShape> shape_store_;
   std::deque<std::string> shape_keys_;
   std::vector<int> label_pool_;  // the shapes' leading label ids

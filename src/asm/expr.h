@@ -1,6 +1,7 @@
 #pragma once
 // The expression language: parse once per distinct text, evaluate many times.
 #include <deque>
+#include <absl/container/flat_hash_map.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,5 +54,5 @@ class ExprCache {
   // copy in keys_ when the text differs from the compiled one).
   std::deque<CompiledExpr> store_;
   std::deque<std::string> keys_;
-  std::unordered_map<std::string_view, const CompiledExpr*> map_;
+  absl::flat_hash_map<std::string_view, const CompiledExpr*> map_;
 };

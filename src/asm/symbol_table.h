@@ -4,6 +4,7 @@
 // table) are vectors indexed by that id, so lookups in the passes never hash
 // a string and comparing two passes' tables is a vector comparison.
 #include <deque>
+#include <absl/container/flat_hash_map.h>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ class NameTable {
  private:
   // Each name is stored once; the map's keys view the stored texts, which a
   // deque never moves.
-  std::unordered_map<std::string_view, int> ids_;
+  absl::flat_hash_map<std::string_view, int> ids_;
   std::deque<std::string> names_;
 };
 
