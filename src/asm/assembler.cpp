@@ -120,7 +120,7 @@ LineShape Assembler::analyse_line(std::string_view text) {
   std::string keyword = to_lower(first_word);
   if (keyword == "if" || keyword == ".if") {
     s.cond = LineShape::Cond::if_;
-    s.expr_text = after_first.empty() ? "0" : after_first;
+    s.rest = after_first.empty() ? "0" : after_first;
   } else if (keyword == "else" || keyword == ".else") {
     s.cond = LineShape::Cond::else_;
   } else if (keyword == "endif" || keyword == ".endif") {
@@ -148,7 +148,7 @@ LineShape Assembler::analyse_line(std::string_view text) {
   if (auto c = match_constant(t)) {
     s.kind = LineShape::Kind::constant;
     s.const_id = names->intern(c->name);
-    s.expr_text = c->expr;
+    s.rest = c->expr;
     return s;
   }
   auto [op, rest] = split_op_view(t);
@@ -273,7 +273,7 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
     const LineShape& shape = *shapes[li];
     switch (shape.cond) {
       case LineShape::Cond::if_: {
-        auto v = eval_at(shape.expr_text, pc(), false);
+        auto v = eval_at(shape.rest, pc(), false);
         bool cond = v && *v != 0;
         stack.push_back({active, cond});
         active = active && cond;
@@ -352,7 +352,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
     case LineShape::Kind::labels_only:
       break;
     case LineShape::Kind::constant:
-      set_constant(names->name(shape.const_id), shape.expr_text, emit);
+      set_constant(names->name(shape.const_id), shape.rest, emit);
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);

@@ -50,20 +50,21 @@ struct LineShape {
   enum class Cond : std::uint8_t { none, if_, else_, endif };
   // How the line handler sees it.
   enum class Kind : std::uint8_t { empty, labels_only, constant, directive, pseudo, instruction };
+  // A program has as many shapes as distinct lines, so the fields are
+  // packed: the small ones first.
   Cond cond = Cond::none;
   Kind kind = Kind::empty;
-  // The texts view the line text the shape was made from (or, for `op`,
-  // the assembler's store of spellings), which outlive the shape.
-  // IF: the condition text ("0" when none); constant definition: the
-  // expression. A line is only ever one of the two.
-  std::string_view expr_text;
   // Leading labels, interned: label_count ids from labels_at in the
   // assembler's label pool.
-  std::uint32_t labels_at = 0;
   std::uint32_t label_count = 0;
-  int const_id = -1;           // constant definition: name id
-  std::string_view op;         // directive: lower case; pseudo/instruction: upper case
-  std::string_view rest;       // operand text
+  std::uint32_t labels_at = 0;
+  int const_id = -1;  // constant definition: name id
+  // The texts view the line text the shape was made from (or, for `op`,
+  // the assembler's store of spellings), which outlive the shape.
+  std::string_view op;  // directive: lower case; pseudo/instruction: upper case
+  // Directive, pseudo-instruction, instruction: the operand text.
+  // IF: the condition ("0" when none). Constant definition: the expression.
+  std::string_view rest;
   // Handlers keep their own analysis of the operands here.
   mutable std::unique_ptr<InstrShape> instr;
   mutable std::unique_ptr<DirectiveShape> dir;
