@@ -170,13 +170,13 @@ const LineShape& Assembler::shape_of(std::string_view text) {
 }
 
 const LineShape& Assembler::shape_for_text(std::string_view text, bool text_is_stable) {
-  auto it = shapes_.find(text);
-  if (it != shapes_.end()) return *it->second;
+  std::uint32_t known = shape_texts_.find(text);
+  if (known != TextIndex::NONE) return shape_store_[known];
   std::string_view key = text;
   if (!text_is_stable) key = shape_keys_.emplace_back(text);
   // The shape views its key's text, never the caller's.
   LineShape& shape = shape_store_.emplace_back(analyse_line(key));
-  shapes_.emplace(key, &shape);
+  shape_texts_.add(key);
   return shape;
 }
 
@@ -312,7 +312,7 @@ const std::vector<const LineShape*>& Assembler::shapes_for(const std::vector<Sou
     program_shapes_.clear();
     program_shapes_.reserve(lines.size());
     // Programs repeat many of their lines; the map grows if this is short.
-    shapes_.reserve(shapes_.size() + lines.size() / 2);
+    shape_texts_.reserve(shape_texts_.size() + lines.size() / 2);
     // program_ stays unchanged for the rest of the run, so its texts can key the map.
     const bool stable = &lines == &program_;
     for (const SourceLine& line : lines)

@@ -6,7 +6,6 @@
 // under src/output/.
 #include <cstdint>
 #include <deque>
-#include <absl/container/flat_hash_map.h>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +16,8 @@
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+#include <absl/container/flat_hash_map.h>
 
 #include "asm/asm_error.h"
 #include "asm/expr.h"
@@ -216,10 +217,11 @@ class Assembler {
   const SourceLine* program_shapes_key_ = nullptr;
 
   ExprCache exprs_;
-  // Shapes by line text. Keys view texts that outlive the map: program_'s
-  // lines, or copies kept in shape_keys_ for generated lines.
+  // Shapes by line text: the shape of text number n of shape_texts_ is
+  // shape_store_[n]. The texts outlive the index: program_'s lines, or copies
+  // kept in shape_keys_ for generated lines.
   const LineShape& shape_for_text(std::string_view text, bool text_is_stable);
-  absl::flat_hash_map<std::string_view, LineShape*> shapes_;
+  TextIndex shape_texts_;
   std::deque<LineShape> shape_store_;
   std::deque<std::string> shape_keys_;
   std::vector<int> label_pool_;  // the shapes' leading label ids

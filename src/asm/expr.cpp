@@ -79,14 +79,14 @@ ExprCache::ExprCache(std::shared_ptr<NameTable> names) : names_(std::move(names)
 ExprCache::~ExprCache() = default;
 
 const CompiledExpr& ExprCache::get(std::string_view text) {
-  auto it = map_.find(text);
-  if (it != map_.end()) return *it->second;
+  std::uint32_t known = texts_.find(text);
+  if (known != TextIndex::NONE) return store_[known];
   CompiledExpr& e = store_.emplace_back();
   compile_expr_into(e, text, *names_);
   // Operands usually arrive trimmed and without a prefix: then the compiled
   // text itself can key the map.
   std::string_view key = e.text;
   if (key != text) key = keys_.emplace_back(text);
-  map_.emplace(key, &e);
+  texts_.add(key);
   return e;
 }

@@ -1,15 +1,14 @@
 #pragma once
 // The expression language: parse once per distinct text, evaluate many times.
 #include <deque>
-#include <absl/container/flat_hash_map.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "asm/numbers.h"
 #include "asm/symbol_table.h"
+#include "asm/text_index.h"
 
 // A parsed expression: the low/high-byte prefix, the original text (for the
 // messages) and the tree, or the failure the text gives whenever it is
@@ -50,9 +49,10 @@ class ExprCache {
 
  private:
   std::shared_ptr<NameTable> names_;
-  // The expressions stay where they were made; keys view their texts (or a
-  // copy in keys_ when the text differs from the compiled one).
+  // The expressions stay where they were made. Expression number n of
+  // texts_ is store_[n]; its key views its own text, or a copy in keys_ when
+  // the text looked up differs from the compiled one.
   std::deque<CompiledExpr> store_;
   std::deque<std::string> keys_;
-  absl::flat_hash_map<std::string_view, const CompiledExpr*> map_;
+  TextIndex texts_;
 };

@@ -3,16 +3,14 @@
 #include <algorithm>
 
 int NameTable::intern(std::string_view name) {
-  auto it = ids_.find(name);
-  if (it != ids_.end()) return it->second;
-  int id = static_cast<int>(names_.size());
-  ids_.emplace(names_.emplace_back(name), id);
-  return id;
+  std::uint32_t id = ids_.find(name);
+  if (id != TextIndex::NONE) return static_cast<int>(id);
+  return static_cast<int>(ids_.add(names_.emplace_back(name)));
 }
 
 int NameTable::find(std::string_view name) const {
-  auto it = ids_.find(name);
-  return it == ids_.end() ? -1 : it->second;
+  std::uint32_t id = ids_.find(name);
+  return id == TextIndex::NONE ? -1 : static_cast<int>(id);
 }
 
 void SymbolTable::set(int id, Int value) {

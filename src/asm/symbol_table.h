@@ -4,19 +4,22 @@
 // table) are vectors indexed by that id, so lookups in the passes never hash
 // a string and comparing two passes' tables is a vector comparison.
 #include <deque>
-#include <absl/container/flat_hash_map.h>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "asm/numbers.h"
+#include "asm/text_index.h"
 
 class NameTable {
  public:
+  NameTable() = default;
+  NameTable(const NameTable&) = delete;
+  NameTable& operator=(const NameTable&) = delete;
+
   // The id of `name`, creating it on first use.
   int intern(std::string_view name);
   // The id of `name`, or -1 when it was never interned.
@@ -25,10 +28,10 @@ class NameTable {
   size_t size() const { return names_.size(); }
 
  private:
-  // Each name is stored once; the map's keys view the stored texts, which a
-  // deque never moves.
-  absl::flat_hash_map<std::string_view, int> ids_;
+  // Each name is stored once, in a deque, which never moves it; the index
+  // views the stored texts and numbers them by id.
   std::deque<std::string> names_;
+  TextIndex ids_;
 };
 
 class SymbolTable {

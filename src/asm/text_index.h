@@ -1,0 +1,59 @@
+#pragma once
+// Distinct texts, numbered in the order they were first added. The hash table
+// holds only the four-byte numbers; the texts are views of storage the owner
+// keeps alive and in place (a deque's elements, a kept source file). Looking
+// a text up hashes it once and compares it with the few candidates' texts.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include <absl/container/flat_hash_set.h>
+#include <absl/hash/hash.h>
+
+class TextIndex {
+ public:
+  static constexpr std::uint32_t NONE = UINT32_MAX;
+
+  TextIndex() : set_(0, Hash{&texts_}, Eq{&texts_}) {}
+  // The table's functions point at this object's texts, so it stays in place.
+  TextIndex(const TextIndex&) = delete;
+  TextIndex& operator=(const TextIndex&) = delete;
+
+  // The number of `text`, or NONE.
+  std::uint32_t find(std::string_view text) const {
+    auto it = set_.find(text);
+    return it == set_.end() ? NONE : *it;
+  }
+  // Adds a text that is not present yet; the view must stay valid for the
+  // index's whole life. Returns its number.
+  std::uint32_t add(std::string_view text) {
+    auto n = static_cast<std::uint32_t>(texts_.size());
+    texts_.push_back(text);
+    set_.insert(n);
+    return n;
+  }
+  std::string_view text(std::uint32_t n) const { return texts_[n]; }
+  size_t size() const { return texts_.size(); }
+  // Room in the table for n texts without growing (the list of views grows
+  // as texts come).
+  void reserve(size_t n) { set_.reserve(n); }
+
+ private:
+  using Texts = std::vector<std::string_view>;
+  struct Hash {
+    using is_transparent = void;
+    const Texts* texts;
+    size_t operator()(std::string_view s) const { return absl::Hash<std::string_view>{}(s); }
+    size_t operator()(std::uint32_t n) const { return (*this)((*texts)[n]); }
+  };
+  struct Eq {
+    using is_transparent = void;
+    const Texts* texts;
+    bool operator()(std::uint32_t a, std::uint32_t b) const { return a == b; }
+    bool operator()(std::uint32_t a, std::string_view b) const { return (*texts)[a] == b; }
+    bool operator()(std::string_view a, std::uint32_t b) const { return a == (*texts)[b]; }
+  };
+
+  Texts texts_;
+  absl::flat_hash_set<std::uint32_t, Hash, Eq> set_;
+};
