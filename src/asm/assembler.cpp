@@ -170,14 +170,17 @@ const LineShape& Assembler::shape_of(std::string_view text) {
 }
 
 const LineShape& Assembler::shape_for_text(std::string_view text, bool text_is_stable) {
+  return shape_store_[shape_number(text, text_is_stable)];
+}
+
+std::uint32_t Assembler::shape_number(std::string_view text, bool text_is_stable) {
   std::uint32_t known = shape_texts_.find(text);
-  if (known != TextIndex::NONE) return shape_store_[known];
+  if (known != TextIndex::NONE) return known;
   std::string_view key = text;
   if (!text_is_stable) key = shape_keys_.emplace_back(text);
   // The shape views its key's text, never the caller's.
-  LineShape& shape = shape_store_.emplace_back(analyse_line(key));
-  shape_texts_.add(key);
-  return shape;
+  shape_store_.emplace_back(analyse_line(key));
+  return shape_texts_.add(key);
 }
 
 std::optional<Int> Assembler::eval(std::string_view text, bool required) {
@@ -267,10 +270,10 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
   };
   std::vector<Frame> stack;
   bool active = true;
-  const std::vector<const LineShape*>& shapes = shapes_for(lines);
+  const std::vector<std::uint32_t>& shapes = shapes_for(lines);
   for (size_t li = 0; li < lines.size(); ++li) {
     const SourceLine& line = lines[li];
-    const LineShape& shape = *shapes[li];
+    const LineShape& shape = shape_store_[shapes[li]];
     switch (shape.cond) {
       case LineShape::Cond::if_: {
         auto v = eval_at(shape.rest, pc(), false);
@@ -307,7 +310,7 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
   if (!stack.empty()) throw AsmError("missing ENDIF");
 }
 
-const std::vector<const LineShape*>& Assembler::shapes_for(const std::vector<SourceLine>& lines) {
+const std::vector<std::uint32_t>& Assembler::shapes_for(const std::vector<SourceLine>& lines) {
   if (program_shapes_key_ != lines.data() || program_shapes_.size() != lines.size()) {
     program_shapes_.clear();
     program_shapes_.reserve(lines.size());
@@ -316,7 +319,7 @@ const std::vector<const LineShape*>& Assembler::shapes_for(const std::vector<Sou
     // program_ stays unchanged for the rest of the run, so its texts can key the map.
     const bool stable = &lines == &program_;
     for (const SourceLine& line : lines)
-      program_shapes_.push_back(&shape_for_text(line.text, stable));
+      program_shapes_.push_back(shape_number(line.text, stable));
     program_shapes_key_ = lines.data();
   }
   return program_shapes_;

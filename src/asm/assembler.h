@@ -211,9 +211,10 @@ class Assembler {
   void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
   LineShape analyse_line(std::string_view text);
   void define_label_id(int id, Int value, const SourceLine& line);
-  // The shapes of program_'s lines, worked out in the first pass.
-  const std::vector<const LineShape*>& shapes_for(const std::vector<SourceLine>& lines);
-  std::vector<const LineShape*> program_shapes_;
+  // The shapes of program_'s lines, by shape number (see shape_for_text),
+  // worked out in the first pass.
+  const std::vector<std::uint32_t>& shapes_for(const std::vector<SourceLine>& lines);
+  std::vector<std::uint32_t> program_shapes_;
   const SourceLine* program_shapes_key_ = nullptr;
 
   ExprCache exprs_;
@@ -221,6 +222,7 @@ class Assembler {
   // shape_store_[n]. The texts outlive the index: program_'s lines, or copies
   // kept in shape_keys_ for generated lines.
   const LineShape& shape_for_text(std::string_view text, bool text_is_stable);
+  std::uint32_t shape_number(std::string_view text, bool text_is_stable);
   TextIndex shape_texts_;
   std::deque<LineShape> shape_store_;
   std::deque<std::string> shape_keys_;

@@ -66,11 +66,11 @@ struct Outcome {
 
 struct CompiledExpr {
   expr_tree::Prefix prefix = expr_tree::Prefix::None;
+  std::int32_t root = -1;
   std::string text;  // trimmed, prefix removed, before the rewrites
   std::vector<expr_tree::Node> nodes;
   std::vector<expr_tree::Link> links;
   std::vector<std::string> messages;  // finished messages of Fail nodes
-  std::int32_t root = -1;
 };
 
 namespace expr_tree {
