@@ -20,11 +20,11 @@ namespace {
 // Where the allocator or the kernel does not play along, nothing changes.
 void tune_heap() {
   constexpr std::size_t reserve = std::size_t{256} << 20;
-  constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
   mallopt(M_MMAP_THRESHOLD, 256 << 20);
   mallopt(M_TOP_PAD, static_cast<int>(reserve));
 #if !defined(__SANITIZE_ADDRESS__)
+  constexpr std::uintptr_t huge_page = std::uintptr_t{2} << 20;
   auto before = reinterpret_cast<std::uintptr_t>(sbrk(0));
   constexpr std::size_t probe_size = 1 << 20;
   void* probe = std::malloc(probe_size);
