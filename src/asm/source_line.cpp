@@ -1,9 +1,9 @@
 #include "asm/source_line.h"
 
-#include <deque>
-#include <mutex>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 
 const std::string* FilePath::intern(std::string_view text) {
