@@ -26,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "recipe_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,22 +40,6 @@ struct State {
   bool title = false;
   int depth = 0;  // nesting of "glyphs" files, bounded so a cycle fails cleanly
 };
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw std::runtime_error(where + ": " + what);
-}
-
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + p.string());
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 int parse_number(const std::string& text, const std::string& where) {
   try {

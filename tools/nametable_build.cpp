@@ -24,25 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "recipe_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) {
-  throw std::runtime_error(where + ": " + what);
-}
-
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + p.string());
-  std::vector<std::string> lines;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 int parse_byte(const std::string& text, const std::string& where) {
   if (text.size() < 2 || text[0] != '$') fail(where, "expected $NN, got: " + text);
