@@ -21,8 +21,9 @@ start:
     POP A                       ; PLA
 
     MOV16 pointer, message_addr ; copies a word: LDA src / STA dst, then src+1 to dst+1
-    MOV16 counter, pointer      ; (with #value it would load value and value+1,
-                                ; not the two bytes of value)
+    MOV16 counter, pointer
+    MOV16 pointer, #message     ; an immediate word: LDA #<(value) / STA dst,
+                                ; then LDA #>(value) / STA dst+1
     INC16 counter               ; zero page: INC, BNE *+4, INC
     INC16 $0400                 ; absolute: INC, BNE *+5, INC
     DEC16 counter               ; LDA, BNE, DEC high, DEC low

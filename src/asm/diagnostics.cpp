@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "asm/assembler.h"
@@ -42,6 +43,27 @@ std::string missing_symbol(std::string_view msg) {
   return {};
 }
 
+// When `missing` is what the trailing-"h" number form made of a name in the
+// line ("pitch" reads as "pit" and 0xc), the name as written; otherwise empty.
+std::string name_read_as_number(const std::string& missing, std::string_view line_text) {
+  size_t at = missing.rfind("0x");
+  if (at == std::string::npos || at == 0 || at + 2 == missing.size()) return {};
+  const char before = missing[at - 1];
+  if (std::isxdigit(static_cast<unsigned char>(before))) return {};
+  for (size_t i = at + 2; i < missing.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(missing[i]))) return {};
+  std::string written = missing.substr(0, at) + missing.substr(at + 2) + "h";
+  size_t found = line_text.find(written);
+  while (found != std::string::npos) {
+    const size_t end = found + written.size();
+    const bool starts_word = found == 0 || identifier_length(line_text.substr(found - 1)) == 0;
+    const bool ends_word = end == line_text.size() || identifier_length(line_text.substr(end)) == 0;
+    if (starts_word && ends_word) return written;
+    found = line_text.find(written, found + 1);
+  }
+  return {};
+}
+
 // The first white-space separated word of the text.
 std::string_view first_word(std::string_view s) {
   size_t i = 0, len = 1;
@@ -58,7 +80,7 @@ std::string_view after_colon(std::string_view msg) {
 
 }  // namespace
 
-std::string Assembler::diagnostic_hint(const std::string& msg, const SourceLine&) {
+std::string Assembler::diagnostic_hint(const std::string& msg, const SourceLine& line) {
   std::string_view m = msg;
   std::string missing = missing_symbol(m);
   if (!missing.empty()) {
@@ -73,6 +95,11 @@ std::string Assembler::diagnostic_hint(const std::string& msg, const SourceLine&
     std::string hint = "Hint: symbol \"" + missing + "\" is not defined.\n";
     if (!found.empty()) hint += "Did you mean: " + join(found, ", ") + " ?\n";
     hint += "Check spelling, include order, or add the missing label/DEFINE.";
+    const std::string written = name_read_as_number(missing, line.text.view());
+    if (!written.empty())
+      hint += "\nNote: a name ending in hexadecimal digits and \"h\" reads as a number, so \"" +
+              written + "\" became \"" + missing + "\"; choose another name, such as \"" +
+              written + "_\".";
     return hint;
   }
   if (m.find("unknown instruction") != std::string_view::npos) {

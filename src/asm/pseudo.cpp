@@ -87,7 +87,14 @@ PseudoExpansion expand(Assembler& a, std::string_view upper, std::string_view re
     x.high_low_prefix = has_low_byte_prefix(high);
   } else if (upper == "MOV16") {
     const std::string &dst = args[0], &src = args[1];
-    x.lines = {"LDA " + src, "STA " + dst, "LDA " + src + "+1", "STA " + dst + "+1"};
+    // An immediate word is split into its two bytes; "#value+1" would load
+    // the low byte plus one, not the high byte.
+    if (src.starts_with('#')) {
+      const std::string value = src.substr(1);
+      x.lines = {"LDA #<(" + value + ")", "STA " + dst, "LDA #>(" + value + ")", "STA " + dst + "+1"};
+    } else {
+      x.lines = {"LDA " + src, "STA " + dst, "LDA " + src + "+1", "STA " + dst + "+1"};
+    }
   } else if (upper == "CLEAR") {
     const std::string &dst = args[0], &count = args[1];
     x.lines = {"LDA #0", "LDX #0", "CLEAR_LOOP:", "STA " + dst + ",X", "INX",

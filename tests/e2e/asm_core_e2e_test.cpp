@@ -32,6 +32,25 @@ TEST(AsmCoreE2E, FailedAssemblyWritesNothingAndKeepsEarlierOutput) {
   EXPECT_EQ(zt::read_file(d / "prog.bin"), "old image");
 }
 
+TEST(AsmCoreE2E, NameReadAsANumberGetsAnExplainingHint) {
+  zt::TempDir d;
+  d.write("prog.asm", "  .org $8000\npitch = 5\n  LDA pitch\n");
+  auto r = zt::run_zavo({"prog.asm", "-o", "prog.bin"}, d.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: " + d.str() + "/prog.asm:3: undefined symbol: pit0xc in expression: pitch\n"
+                   "\n"
+                   "      1 |   .org $8000\n"
+                   "      2 | pitch = 5\n"
+                   ">     3 |   LDA pitch\n"
+                   "\n"
+                   "Hint: symbol \"pit0xc\" is not defined.\n"
+                   "Did you mean: pitch ?\n"
+                   "Check spelling, include order, or add the missing label/DEFINE.\n"
+                   "Note: a name ending in hexadecimal digits and \"h\" reads as a number, so "
+                   "\"pitch\" became \"pit0xc\"; choose another name, such as \"pitch_\".\n");
+  EXPECT_FALSE(std::filesystem::exists(d / "prog.bin"));
+}
+
 TEST(AsmCoreE2E, UnreadableInputsAreClearErrors) {
   zt::TempDir d;
   d.write("bad.asm", std::string("NOP\n\xC3\x28\n"));

@@ -167,4 +167,36 @@ TEST_F(DiagnosticHint, RulesInOrder) {
   for (const Case& c : cases) EXPECT_EQ(a.diagnostic_hint(c.msg, {}), c.hint) << c.msg;
 }
 
+// A name such as "pitch" ends in a hexadecimal digit and "h", so it reads as
+// "pit" followed by a number; the hint says so when the line holds that name.
+TEST_F(DiagnosticHint, NameReadAsANumberIsExplained) {
+  const std::string tail =
+      "Hint: symbol \"pit0xc\" is not defined.\n"
+      "Check spelling, include order, or add the missing label/DEFINE.";
+  const std::string note =
+      "\nNote: a name ending in hexadecimal digits and \"h\" reads as a number, so \"pitch\" "
+      "became \"pit0xc\"; choose another name, such as \"pitch_\".";
+  struct Case {
+    std::string text;
+    bool explained;
+  };
+  const Case cases[] = {
+      {"    LDA pitch", true},
+      {"    LDA pitch+1 ; tone", true},
+      {"    LDA #<(pitch)", true},
+      {"    LDA pit0xc", false},       // written that way: nothing was rewritten
+      {"    LDA pitches", false},      // a longer name is not the one that was read
+      {"    LDA mypitch", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(a.diagnostic_hint("undefined symbol: pit0xc", SourceLine{"/p/main.asm", 1, c.text}),
+              c.explained ? tail + note : tail)
+        << c.text;
+  // "beach" would have become 0xbeac, a number; only a run after a
+  // non-hexadecimal letter leaves a name behind.
+  EXPECT_EQ(a.diagnostic_hint("undefined symbol: be0xac", SourceLine{"/p/main.asm", 1, "LDA beach"}),
+            "Hint: symbol \"be0xac\" is not defined.\n"
+            "Check spelling, include order, or add the missing label/DEFINE.");
+}
+
 }  // namespace
