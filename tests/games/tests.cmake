@@ -8,3 +8,12 @@ if(ZAVO_NODE AND ZAVO_NPM)
     include(${f})
   endforeach()
 endif()
+
+# The README's gallery must show the templates as they are now
+# (node scripts/gallery.mjs regenerates it).
+if(ZAVO_NODE AND ZAVO_NPM)
+  add_test(NAME gallery_current
+           COMMAND ${ZAVO_NODE} ${CMAKE_SOURCE_DIR}/scripts/gallery.mjs --check
+                   --zavo ${ZAVO_STAGE_DIR}/zavo6502 --modules ${ZAVO_EMULATOR_DIR}/node_modules)
+  set_tests_properties(gallery_current PROPERTIES FIXTURES_REQUIRED jsnes LABELS emulator)
+endif()
