@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -32,6 +33,27 @@ void copy_stat(const struct stat& st, const std::string& dst) {
   if (::utimensat(AT_FDCWD, dst.c_str(), times, 0) != 0) copy_failed(dst, std::strerror(errno));
 }
 
+// Copies into a temporary name beside the target and renames it into place,
+// so that the target is never seen half written, even if the process dies.
+void copy_file_whole(const std::string& from, const std::string& to, const struct stat& entry) {
+  const fs::path target(to);
+  std::string tmp = (target.parent_path() / ("." + target.filename().string().substr(0, 200) + ".tmp-XXXXXX")).string();
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) copy_failed(to, std::strerror(errno));
+  ::close(fd);
+  std::error_code ec;
+  try {
+    if (!fs::copy_file(from, tmp, fs::copy_options::overwrite_existing, ec)) {
+      copy_failed(from, ec ? ec.message() : "copy refused");
+    }
+    copy_stat(entry, tmp);
+    if (::rename(tmp.c_str(), to.c_str()) != 0) copy_failed(to, std::strerror(errno));
+  } catch (...) {
+    ::unlink(tmp.c_str());
+    throw;
+  }
+}
+
 void copy_dir(const std::string& src, const std::string& dst, std::vector<ino_t>& open_dirs,
               std::vector<dev_t>& open_devs) {
   struct stat st = stat_of(src);
@@ -59,10 +81,7 @@ void copy_dir(const std::string& src, const std::string& dst, std::vector<ino_t>
     if (S_ISDIR(entry.st_mode)) {
       copy_dir(from, to, open_dirs, open_devs);
     } else if (S_ISREG(entry.st_mode)) {
-      if (!fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec)) {
-        copy_failed(from, ec ? ec.message() : "copy refused");
-      }
-      copy_stat(entry, to);
+      copy_file_whole(from, to, entry);
     } else {
       copy_failed(from, "not a regular file or directory");
     }
