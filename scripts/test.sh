@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, then the same tests
-# under the address and undefined-behaviour sanitizers.
+# under the address and undefined-behaviour sanitizers, then a short run of
+# each fuzz target.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -12,4 +13,7 @@ for variant in build build-asan; do
   cmake --build "$root/$variant" -j"$jobs"
   (cd "$root/$variant" && ctest --output-on-failure -j"$jobs")
 done
+# A short coverage-guided run of every fuzz target, so that regressions in the
+# input readers show on every change (scripts/fuzz.sh runs them longer).
+"$root/scripts/fuzz.sh" --seconds 20
 echo "all tests passed"

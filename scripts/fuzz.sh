@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Coverage-guided fuzzing of the input readers with libFuzzer (clang), under
+# the address and undefined-behaviour sanitizers.
+#   scripts/fuzz.sh [--seconds N | --runs N] [--jobs J] [TARGET...]
+# Targets: expr assembler text_stages mml project options (default: all).
+# Each target runs N seconds (default 60) or N inputs, at most 1 s and 512 MB
+# per input. Seeds come from the source tree (test fixtures, SDK, templates,
+# examples); the growing corpus stays in build-fuzz/corpus. An input that makes
+# a target fail is copied to tests/fuzz/regressions/TARGET, which ordinary test
+# runs replay, and the script fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+limit=(-max_total_time=60)
+jobs=1
+targets=()
+while (($#)); do
+  case "$1" in
+    --seconds) limit=(-max_total_time="$2"); shift 2 ;;
+    --runs) limit=(-runs="$2"); shift 2 ;;
+    --jobs) jobs=$2; shift 2 ;;
+    -*) echo "usage: $0 [--seconds N | --runs N] [--jobs J] [TARGET...]" >&2; exit 2 ;;
+    *) targets+=("$1"); shift ;;
+  esac
+done
+((${#targets[@]})) || targets=(expr assembler text_stages mml project options)
+
+out="$root/build-fuzz"
+command -v clang++ >/dev/null || { echo "clang++ is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DZAVO_FUZZ=ON -DZAVO_TESTS=OFF >/dev/null
+cmake --build "$out" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+
+# Seeds: copied into the corpus each run (names keep them apart from what the
+# fuzzer adds).
+seed() {  # target, files...
+  local dir="$out/corpus/$1"
+  shift
+  mkdir -p "$dir"
+  for f in "$@"; do
+    [ -f "$f" ] && cp "$f" "$dir/seed-$(echo "${f#"$root"/}" | tr '/' '_')"
+  done
+  return 0
+}
+shopt -s nullglob globstar
+asm_seeds=("$root"/examples/*.asm "$root"/sdk/**/*.inc "$root"/lib/*.inc "$root"/templates/**/*.asm
+           "$root"/tests/emulator/nrom_program/*)
+seed expr "$root"/tests/fuzz/seeds/expr/*
+seed assembler "${asm_seeds[@]}"
+seed text_stages "${asm_seeds[@]}"
+seed mml "$root"/tests/fuzz/seeds/mml/* "$root"/templates/**/*.mml
+seed project "$root"/tests/fuzz/seeds/project/* "$root"/templates/*/zavo_project.toml
+seed options "$root"/tests/fuzz/seeds/options/*
+
+failed=()
+for t in "${targets[@]}"; do
+  dict="$root/tests/fuzz/dict/$t.dict"
+  [ "$t" = text_stages ] && dict="$root/tests/fuzz/dict/assembler.dict"
+  artifacts="$out/artifacts/$t"
+  mkdir -p "$artifacts"
+  rm -f "$artifacts"/*
+  log="$out/fuzz-$t.log"
+  echo "fuzz_$t: ${limit[*]}"
+  parallel=()
+  ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
+  status=0
+  (cd "$out" && "$out/fuzz/fuzz_$t" "$out/corpus/$t" -dict="$dict" "${limit[@]}" -timeout=1 \
+      -rss_limit_mb=512 -max_len=8192 "${parallel[@]}" -print_final_stats=1 \
+      -artifact_prefix="$artifacts/" >"$log" 2>&1) || status=$?
+  # The last statistics line of libFuzzer: runs, coverage and features.
+  grep -E '^stat::number_of_executed_units|^#[0-9]+.*(DONE|pulse)' "$log" | tail -n 2 | sed 's/^/  /' || true
+  found=("$artifacts"/*)
+  if ((status != 0 || ${#found[@]})); then
+    mkdir -p "$root/tests/fuzz/regressions/$t"
+    for f in "${found[@]}"; do cp "$f" "$root/tests/fuzz/regressions/$t/"; done
+    echo "  FAILED (status $status): see $log; inputs copied to tests/fuzz/regressions/$t"
+    failed+=("$t")
+  fi
+done
+((${#failed[@]} == 0)) || { echo "fuzzing found failures in: ${failed[*]}" >&2; exit 1; }
+echo "fuzzing found nothing"

@@ -1,0 +1,10 @@
+# libFuzzer executables (ZAVO_FUZZ builds only): build/fuzz/fuzz_TARGET.
+include(${CMAKE_CURRENT_LIST_DIR}/targets.cmake)
+foreach(t ${ZAVO_FUZZ_TARGETS})
+  add_executable(fuzz_${t} ${ZAVO_FUZZ_DIR}/fuzz_${t}.cpp ${ZAVO_FUZZ_DIR}/fuzz_input.cpp)
+  target_include_directories(fuzz_${t} PRIVATE ${ZAVO_FUZZ_DIR})
+  target_compile_definitions(fuzz_${t} PRIVATE ZAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(fuzz_${t} PRIVATE zavo_core)
+  target_link_options(fuzz_${t} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(fuzz_${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+endforeach()
