@@ -7,6 +7,7 @@
 #include "asm/assembler.h"
 #include "cli/cli_num.h"
 #include "cli/depfile.h"
+#include "output/debug_labels.h"
 #include "project/build_plan.h"
 #include "project/mml_compiler.h"
 #include "project/project_commands.h"
@@ -71,10 +72,15 @@ int build(const CliArgs& args) {
   auto bin_end = parse_cli_num(args.get("bin_end"));
   Int fill = *parse_cli_num(args.get_or("pad_fill", "0FFh"));
 
+  const bool fceux_labels = project_switch(build, "fceux_labels");
+  const bool mesen_labels = project_switch(build, "mesen_labels");
+
   Assembler& assembler = command_assembler(includes, verbose);
+  assembler.record_label_segments = fceux_labels || mesen_labels;
   // Lines printed so far must come before anything the assembler prints.
   std::cout.flush();
   assembler.assemble(input, out, sym, lst, map, hex, bin_start, bin_end, fill);
+  write_debug_labels(assembler, out, fceux_labels, mesen_labels, bin_start || bin_end);
 
   std::string depfile = args.get_or("depfile", "");
   if (depfile.empty()) {
