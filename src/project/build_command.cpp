@@ -49,7 +49,7 @@ int build(const CliArgs& args) {
   std::string stem = strip_extension(out);
 
   bool verbose = args.flag("verbose");
-  compile_project_mml(project_dir, verbose);
+  std::vector<std::string> mml_sources = compile_project_mml(project_dir, verbose);
 
   std::vector<std::string> sources = project_sources_from_build(project_dir, build);
   std::string input = sources.front();
@@ -87,7 +87,14 @@ int build(const CliArgs& args) {
     auto key = project_text(build, "build", "depfile");
     if (key && !key->empty()) depfile = join_path(project_dir, *key);
   }
-  if (!depfile.empty()) write_depfile(depfile, out, assembler.dependencies);
+  if (!depfile.empty()) {
+    // make must also rebuild when the project file or a music source changes:
+    // they come after what the assembler read.
+    std::vector<std::string> deps = assembler.dependencies;
+    deps.push_back(join_path(project_dir, PROJECT_FILE_NAME));
+    deps.insert(deps.end(), mml_sources.begin(), mml_sources.end());
+    write_depfile(depfile, out, deps);
+  }
 
   std::cout << "OK: built " << out << "\n";
   if (args.flag("warnings") && !assembler.warnings.empty()) {
