@@ -9,6 +9,7 @@
 #include "cli/depfile.h"
 #include "output/debug_labels.h"
 #include "project/build_plan.h"
+#include "project/chr_png.h"
 #include "project/mml_compiler.h"
 #include "project/project_commands.h"
 #include "project/project_paths.h"
@@ -50,6 +51,7 @@ int build(const CliArgs& args) {
 
   bool verbose = args.flag("verbose");
   std::vector<std::string> mml_sources = compile_project_mml(project_dir, verbose);
+  std::vector<std::string> png_sources = convert_project_png(project_dir, project, verbose);
 
   std::vector<std::string> sources = project_sources_from_build(project_dir, build);
   std::string input = sources.front();
@@ -93,6 +95,7 @@ int build(const CliArgs& args) {
     std::vector<std::string> deps = assembler.dependencies;
     deps.push_back(join_path(project_dir, PROJECT_FILE_NAME));
     deps.insert(deps.end(), mml_sources.begin(), mml_sources.end());
+    deps.insert(deps.end(), png_sources.begin(), png_sources.end());
     write_depfile(depfile, out, deps);
   }
 
