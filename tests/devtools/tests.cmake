@@ -12,3 +12,15 @@ if(ZAVO_MAKE AND ZAVO_BASH)
 else()
   message(WARNING "make or bash not found: the depfile test with make is not registered")
 endif()
+
+# The example project whose CHR comes from a PNG, shown in jsnes (installed
+# into build/emulator by the emulator tests' jsnes fixture).
+find_program(ZAVO_NODE node)
+find_program(ZAVO_NPM npm)
+if(ZAVO_NODE AND ZAVO_NPM)
+  add_test(NAME devtools_png_project
+           COMMAND ${ZAVO_NODE} ${ZAVO_DEVTOOLS_DIR}/png_project_check.mjs
+                   --zavo ${ZAVO_STAGE_DIR}/zavo6502
+                   --modules ${CMAKE_BINARY_DIR}/emulator/node_modules)
+  set_tests_properties(devtools_png_project PROPERTIES FIXTURES_REQUIRED jsnes LABELS "devtools;emulator")
+endif()
