@@ -23,4 +23,14 @@ if(ZAVO_NODE AND ZAVO_NPM)
                    --zavo ${ZAVO_STAGE_DIR}/zavo6502
                    --modules ${CMAKE_BINARY_DIR}/emulator/node_modules)
   set_tests_properties(devtools_png_project PROPERTIES FIXTURES_REQUIRED jsnes LABELS "devtools;emulator")
+
+  # The editor files as staged beside the program. The Vim check reports
+  # itself skipped (status 77) where vim is not installed.
+  foreach(editor vscode vim)
+    add_test(NAME devtools_editor_${editor}
+             COMMAND ${ZAVO_NODE} ${ZAVO_DEVTOOLS_DIR}/editor_patterns_check.mjs
+                     --zavo ${ZAVO_STAGE_DIR}/zavo6502 --contrib ${ZAVO_STAGE_DIR}/contrib
+                     --editor ${editor})
+    set_tests_properties(devtools_editor_${editor} PROPERTIES LABELS devtools SKIP_RETURN_CODE 77)
+  endforeach()
 endif()
