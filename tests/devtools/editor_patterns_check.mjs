@@ -20,9 +20,17 @@ const SKIP = 77;
 const zavo = path.resolve(opts.zavo);
 const contrib = path.resolve(opts.contrib);
 
-if (opts.editor === "vim" && spawnSync("vim", ["--version"]).status !== 0) {
-  console.log("SKIPPED: vim is not installed");
-  process.exit(SKIP);
+if (opts.editor === "vim") {
+  const v = spawnSync("vim", ["--version"], { encoding: "utf8" });
+  if (v.status !== 0) {
+    console.log("SKIPPED: vim is not installed");
+    process.exit(SKIP);
+  }
+  // The check reads the quickfix list back with Vim script (vim-tiny has none).
+  if (!/\+eval\b/.test(v.stdout)) {
+    console.log("SKIPPED: this vim has no +eval");
+    process.exit(SKIP);
+  }
 }
 
 const failures = [];
