@@ -2,7 +2,7 @@
 # Installs, from Debian's packages, whatever the build and the tests need and
 # this machine does not have yet.
 set -euo pipefail
-packages=(g++ cmake make pkg-config ccache libutf8proc-dev libfmt-dev libabsl-dev googletest libgtest-dev
+packages=(g++ cmake make pkg-config ccache libutf8proc-dev libfmt-dev libabsl-dev libpng-dev googletest libgtest-dev
           cc65 binutils clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -404,6 +404,7 @@ void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
   def.pass = pass_stamp;
   if (symbol_defs.find(id) == symbol_defs.end()) symbol_defs.emplace(id, DefSite{line.file, line.line_no});
   symbols.set(id, low_bits(value, 32));
+  if (record_label_segments && emitting_ && cur) label_segments[id] = cur->name;
 }
 
 void Assembler::set_constant(std::string_view name, std::string_view expr, bool emit) {

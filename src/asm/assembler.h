@@ -115,6 +115,10 @@ class Assembler {
   absl::flat_hash_map<int, DefSite> symbol_defs;     // by name id, first definition in the run
   std::vector<unsigned char> symbol_refs;            // by name id: met in an instruction operand
   std::vector<ListingEntry> listing;
+  // The segment each label was defined in during the emitting pass, by name
+  // id; kept only when a caller asks for it (the emulator label files).
+  bool record_label_segments = false;
+  std::unordered_map<int, std::string> label_segments;
   // Whether the emitting pass captures listing rows. `assemble` turns it off
   // when no listing file is asked for, since nothing else reads the rows.
   bool capture_listing = true;

@@ -8,6 +8,7 @@
 #include "cli/cli_num.h"
 #include "cli/depfile.h"
 #include "cli/install_dir.h"
+#include "output/debug_labels.h"
 
 namespace {
 
@@ -39,9 +40,13 @@ int assemble_one(const CliArgs& args) {
   std::optional<Int> bin_end = parse_cli_num(args.get("bin_end"));
   Int pad_fill = parse_cli_num(args.get("pad_fill")).value_or(0xFF);
 
+  const std::string emu_labels = args.get_or("emu_labels", "");
+  assembler.record_label_segments = !emu_labels.empty();
   assembler.assemble(source, output, given_path(args, "symbols"), given_path(args, "listing"),
                      given_path(args, "mapfile"), given_path(args, "hexfile"), bin_start, bin_end,
                      pad_fill);
+  write_debug_labels(assembler, output, emu_labels == "fceux" || emu_labels == "all",
+                     emu_labels == "mesen" || emu_labels == "all", bin_start || bin_end);
 
   if (auto depfile = given_path(args, "depfile"))
     write_depfile(*depfile, output, assembler.dependencies);

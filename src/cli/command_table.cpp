@@ -12,6 +12,7 @@ using K = ArgKind;
 constexpr std::string_view ASM_TARGETS[] = {"plain6502", "nes-nrom"};
 constexpr std::string_view NEW_TARGETS[] = {"nes-nrom"};
 constexpr std::string_view LIST_WHATS[] = {"all", "templates", "sdk", "examples", "help"};
+constexpr std::string_view EMU_LABEL_KINDS[] = {"fceux", "mesen", "all"};
 
 // kind, field, short, long, required, choices, default, help
 const OptionSpec ASM_OPTIONS[] = {
@@ -31,6 +32,11 @@ const OptionSpec ASM_OPTIONS[] = {
     {K::value, "depfile", "", "--depfile", false, {}, {}, "write Makefile-style dependency file"},
     {K::flag, "warnings", "", "--warnings", false, {}, {}, "print warnings after successful assembly"},
     {K::flag, "verbose", "-v", "--verbose", false, {}, {}, ""},
+    // Added after the documented options; its first letter is one no other
+    // option of the parser starts with, so every abbreviation stays as it was.
+    {K::value, "emu_labels", "", "--emu-labels", false, EMU_LABEL_KINDS, {},
+     "also write emulator debug labels beside the output: FCEUX name lists "
+     "(OUTPUT.ram.nl, OUTPUT.0.nl, ...), a Mesen .mlb file, or all of them"},
 };
 
 const OptionSpec NEW_OPTIONS[] = {

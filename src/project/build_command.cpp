@@ -7,7 +7,9 @@
 #include "asm/assembler.h"
 #include "cli/cli_num.h"
 #include "cli/depfile.h"
+#include "output/debug_labels.h"
 #include "project/build_plan.h"
+#include "project/chr_png.h"
 #include "project/mml_compiler.h"
 #include "project/project_commands.h"
 #include "project/project_paths.h"
@@ -48,7 +50,8 @@ int build(const CliArgs& args) {
   std::string stem = strip_extension(out);
 
   bool verbose = args.flag("verbose");
-  compile_project_mml(project_dir, verbose);
+  std::vector<std::string> mml_sources = compile_project_mml(project_dir, verbose);
+  std::vector<std::string> png_sources = convert_project_png(project_dir, project, verbose);
 
   std::vector<std::string> sources = project_sources_from_build(project_dir, build);
   std::string input = sources.front();
@@ -71,17 +74,30 @@ int build(const CliArgs& args) {
   auto bin_end = parse_cli_num(args.get("bin_end"));
   Int fill = *parse_cli_num(args.get_or("pad_fill", "0FFh"));
 
+  const bool fceux_labels = project_switch(build, "fceux_labels");
+  const bool mesen_labels = project_switch(build, "mesen_labels");
+
   Assembler& assembler = command_assembler(includes, verbose);
+  assembler.record_label_segments = fceux_labels || mesen_labels;
   // Lines printed so far must come before anything the assembler prints.
   std::cout.flush();
   assembler.assemble(input, out, sym, lst, map, hex, bin_start, bin_end, fill);
+  write_debug_labels(assembler, out, fceux_labels, mesen_labels, bin_start || bin_end);
 
   std::string depfile = args.get_or("depfile", "");
   if (depfile.empty()) {
     auto key = project_text(build, "build", "depfile");
     if (key && !key->empty()) depfile = join_path(project_dir, *key);
   }
-  if (!depfile.empty()) write_depfile(depfile, out, assembler.dependencies);
+  if (!depfile.empty()) {
+    // make must also rebuild when the project file or a music source changes:
+    // they come after what the assembler read.
+    std::vector<std::string> deps = assembler.dependencies;
+    deps.push_back(join_path(project_dir, PROJECT_FILE_NAME));
+    deps.insert(deps.end(), mml_sources.begin(), mml_sources.end());
+    deps.insert(deps.end(), png_sources.begin(), png_sources.end());
+    write_depfile(depfile, out, deps);
+  }
 
   std::cout << "OK: built " << out << "\n";
   if (args.flag("warnings") && !assembler.warnings.empty()) {

@@ -248,11 +248,12 @@ void compile_mml_file(const std::string& src, const std::string& dst) {
   write_file_atomic(dst, compile_mml_text(text, label));
 }
 
-void compile_project_mml(const std::string& project_dir, bool verbose) {
+std::vector<std::string> compile_project_mml(const std::string& project_dir, bool verbose) {
   namespace fs = std::filesystem;
   std::string dir = join_path(project_dir, "assets/mml");
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) return;
+  std::vector<std::string> compiled;
+  if (!fs::is_directory(dir, ec)) return compiled;
   std::vector<std::string> names;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
@@ -266,5 +267,7 @@ void compile_project_mml(const std::string& project_dir, bool verbose) {
     std::string dst = strip_extension(src) + ".inc";
     compile_mml_file(src, dst);
     if (verbose) std::cout << "MML: " << src << " -> " << dst << "\n";
+    compiled.push_back(src);
   }
+  return compiled;
 }

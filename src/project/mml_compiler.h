@@ -2,6 +2,7 @@
 // The tiny MML compiler: music text to a table of four-byte pulse-channel rows
 // (frames, timer low, timer high | length-counter bit, volume) ended by $00.
 #include <string>
+#include <vector>
 
 #include "asm/numbers.h"
 
@@ -20,4 +21,5 @@ std::string mml_label_for(const std::string& src);
 void compile_mml_file(const std::string& src, const std::string& dst);
 // Compiles every assets/mml/*.mml of a project to a .inc beside it, in name
 // order, stopping at the first failure. Verbose prints one "MML:" line each.
-void compile_project_mml(const std::string& project_dir, bool verbose = false);
+// Returns the paths of the .mml files compiled, in that order.
+std::vector<std::string> compile_project_mml(const std::string& project_dir, bool verbose = false);

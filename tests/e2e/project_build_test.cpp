@@ -135,7 +135,8 @@ TEST_F(ProjectBuild, MultiSourceWithWarningsAndProjectDepfile) {
   EXPECT_EQ(image(), "01 02 03");
   EXPECT_EQ(zt::read_file(proj() + "/build/game.d"),
             out + ": " + proj() + "/build/__zavo_combined.asm " + proj() + "/src/game.asm " +
-                proj() + "/src/main.asm " + proj() + "/src/data.asm\n");
+                proj() + "/src/main.asm " + proj() + "/src/data.asm " + proj() +
+                "/zavo_project.toml\n");
   auto quiet = build({});
   EXPECT_EQ(quiet.out, "OK: built " + out +
                            "\nOK: multi-source aggregated 3 files via __zavo_combined.asm\n");
@@ -147,7 +148,8 @@ TEST_F(ProjectBuild, DepfileOptionIsRelativeToTheWorkingDirectory) {
   auto r = build({"mygame", "--depfile", "mygame/build/game.d"}, tmp_.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(zt::read_file(proj() + "/build/game.d"),
-            proj() + "/build/mygame.nes: " + proj() + "/main.asm\n");
+            proj() + "/build/mygame.nes: " + proj() + "/main.asm " + proj() +
+                "/zavo_project.toml\n");
   EXPECT_FALSE(fs::exists(proj() + "/build/key.d"));
   auto empty = build({"--depfile", ""});  // an empty option falls back to the key
   EXPECT_EQ(empty.status, 0);
