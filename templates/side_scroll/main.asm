@@ -96,17 +96,21 @@ DEFINE COLOR_NIGHT   $01
     NES_HEADER 2, 1, 0, NES_MIRROR_VERTICAL
 
 ; ---------------------------------------------------------------- RAM
-; Every variable is reserved here by name; the SDK's variables are placed
-; on the blocks reserved for them.
+; Every variable is reserved here by name, the SDK's among them: these are
+; the names that its routines and macros use (NMI_ZP, PAD_ZP, APU_MUSIC_ZP
+; and TEXT_ZP would place the same names at fixed addresses instead).
     .segment "ZEROPAGE", origin=$0000
-nmi_vars:       .res 2
-pad_vars:       .res 3
-music_vars:     .res 7
-text_vars:      .res 2
-    NMI_ZP nmi_vars             ; nmi_ready, nmi_count
-    PAD_ZP pad_vars             ; pad1_state, pad1_prev, pad1_new
-    APU_MUSIC_ZP music_vars     ; the music player
-    TEXT_ZP text_vars           ; text_ptr
+nmi_ready:      .res 1          ; 1 while the main loop waits for the NMI
+nmi_count:      .res 1          ; frames, counted by the NMI
+pad1_state:     .res 1          ; buttons held
+pad1_prev:      .res 1          ; buttons held at the previous read
+pad1_new:       .res 1          ; buttons pressed since the previous read
+apu_music_ptr:  .res 2          ; the music player: the next row,
+apu_music_loop: .res 2          ; the table's start,
+apu_music_timer: .res 1         ; frames left of the current row,
+apu_music_on:   .res 1          ; playing or not,
+apu_music_tone: .res 1          ; and the pitch of the last note
+text_ptr:       .res 2          ; the text being printed
 
 game_mode:      .res 1          ; MODE_TITLE, MODE_PLAY or MODE_END
 hero_x:         .res 2          ; world x of the hero's left edge
