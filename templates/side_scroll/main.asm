@@ -77,7 +77,7 @@ DEFINE STATUS_COINS $2020 + 8
 DEFINE STATUS_TIME  $2020 + 28
 
 ; Where "PUSH START" blinks on the title and the end screen.
-DEFINE TITLE_BLINK  $2000 + 15*32 + 11
+DEFINE TITLE_BLINK  $2000 + 16*32 + 11
 DEFINE END_BLINK    $2400 + 16*32 + 9
 
 ; The counts on the end screen (nametable $2400, see result_texts).
@@ -884,19 +884,21 @@ push_start: .ascii "PUSH START"
 
 ; Texts for print_texts: VRAM address, font ($80 title font), text, 0.
 title_texts:
-    .word $2000 + 8*32 + 10
-    .byte $80
-    .ascii "SUNNY HILLS"
+    .word $2000 + 8*32 + 9      ; the logo: tiles $01-$0E over $11-$1E
     .byte 0
-    .word $2000 + 10*32 + 5
+    .byte $01, $02, $03, $04, $05, $06, $07, $08, $09, $0A, $0B, $0C, $0D, $0E, 0
+    .word $2000 + 9*32 + 9
+    .byte 0
+    .byte $11, $12, $13, $14, $15, $16, $17, $18, $19, $1A, $1B, $1C, $1D, $1E, 0
+    .word $2000 + 11*32 + 5
     .byte 0
     .ascii "A SIDE-SCROLLING WALK"
     .byte 0
-    .word $2000 + 12*32 + 4
+    .word $2000 + 13*32 + 4
     .byte 0
     .ascii "TAKE THE COINS, RUN FOR"
     .byte 0
-    .word $2000 + 13*32 + 3
+    .word $2000 + 14*32 + 3
     .byte 0
     .ascii "THE FLAG BEFORE TIME IS UP"
     .byte 0

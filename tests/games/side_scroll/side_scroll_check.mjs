@@ -126,9 +126,11 @@ function part_play() {
   // Title: name, blinking PUSH START, music without any input.
   run.run(120);
   check(mode(run) === S("MODE_TITLE"), "the game starts on the title screen");
-  const title = nt_bytes(run, 0x2000, 8 * 32 + 10, 11).map((c) => String.fromCharCode(c & 0x7f)).join("");
-  check(title === "SUNNY HILLS" && run.ppu_byte(0x2000 + 8 * 32 + 10) >= 0x80,
-    `the title shows the game's name in the title font (${title})`);
+  // The logo is one picture of 14 x 2 tiles ($01-$0E over $11-$1E).
+  const logo = [...nt_bytes(run, 0x2000, 8 * 32 + 9, 14), ...nt_bytes(run, 0x2000, 9 * 32 + 9, 14)];
+  const logo_drawn = Array.from({ length: 28 }, (_, i) => run.bg_cell_match(9 + (i % 14), 8 + Math.floor(i / 14)));
+  check(logo.every((t, i) => t === (i < 14 ? 1 + i : 17 + i - 14)) && logo_drawn.every((m) => m >= 0.95),
+    "the title screen shows the game's logo");
   const blink = S("TITLE_BLINK") - 0x2000;
   const shown = [];
   for (let i = 0; i < 70; i++) {
