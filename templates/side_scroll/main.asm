@@ -81,7 +81,7 @@ DEFINE TITLE_BLINK  $2000 + 16*32 + 11
 DEFINE END_BLINK    $2400 + 16*32 + 9
 
 ; The counts on the end screen (nametable $2400, see result_texts).
-DEFINE END_COINS    $2400 + 10*32 + 14
+DEFINE END_COINS    $2400 + 10*32 + 13
 DEFINE END_TIME     $2400 + 12*32 + 17
 
 ; Pulse timer values above octave 4 for the jingles and effects.
@@ -140,11 +140,13 @@ RESET:
     APU_INIT
     LDA #CTRL_BASE              ; the NMI runs from now on; rendering stays
     STA PPUCTRL                 ; off until the first screen is loaded
-    JMP show_title
+    JSR show_title
 
 ; The main loop runs once per frame: read the pad, run the current screen's
 ; logic (which fills the OAM shadow and the status text), then wait for the
-; NMI, which shows the result.
+; NMI, which shows the result. A screen's logic moves to the next screen by
+; jumping to its set-up routine (show_title, start_game, show_end), which
+; loads it with rendering off and returns here.
 main_loop:
     JSR pad_read
     LDA game_mode
@@ -178,14 +180,11 @@ show_title:
     MEM_SET16 blink_addr, TITLE_BLINK
     APU_MUSIC_START hero_theme
     JSR draw_sprites
-    JSR screen_on
-    JMP main_loop
+    JMP screen_on
 
 title_frame:
     PAD_PRESSED PAD_START
     BEQ .stay
-    PLA                         ; leave the main loop's JSR for a new start
-    PLA
     JMP start_game
 .stay:
     JMP draw_sprites            ; the coins keep turning
@@ -201,8 +200,7 @@ start_game:
     STA blink_addr+1
     APU_MUSIC_START hero_theme
     JSR draw_sprites
-    JSR screen_on
-    JMP main_loop
+    JMP screen_on
 
 ; The hero at the start, every coin back, the clock full.
 reset_level_state:
@@ -251,11 +249,11 @@ play_frame:
 .goal:
     LDA #1
     STA level_clear
-    JMP show_end_from_play
+    JMP show_end
 .no_goal:
     LDA time_left
     BNE .done
-    JMP show_end_from_play
+    JMP show_end
 .done:
     RTS
 
@@ -570,9 +568,7 @@ draw_coins:
     RTS
 
 ; ---------------------------------------------------------------- end
-show_end_from_play:
-    PLA                         ; leave the main loop's JSR for the end screen
-    PLA
+show_end:
     JSR screen_off
     ; map1 stays loaded: the end screen is its goal area, shown without the
     ; split, under an evening sky (clear) or a night sky (time up).
@@ -624,8 +620,7 @@ show_end_from_play:
     STA end_timer
     STA blink_addr+1            ; PUSH START only once the melody is over
     JSR draw_sprites
-    JSR screen_on
-    JMP main_loop
+    JMP screen_on
 
 end_frame:
     JSR draw_sprites
@@ -642,9 +637,7 @@ end_frame:
 .waiting:
     PAD_PRESSED PAD_START
     BEQ .done
-    PLA                         ; back to the title
-    PLA
-    JMP show_title
+    JMP show_title              ; back to the title
 
 ; ---------------------------------------------------------------- screens
 ; Rendering off, at the start of a vertical blank, with the NMI off so
@@ -761,11 +754,12 @@ NMI:
 
 ; Waits for sprite 0 to hit (the end of the status line) and sets the
 ; camera's scroll for the rest of the frame. First the flag must go clear:
-; it stays set from the last frame until vertical blank ends. Both waits
-; give up after about 40 scanlines, so a missed hit never hangs the game.
+; it stays set from the last frame until vertical blank ends. Each wait
+; gives up after about 75 scanlines (3 x 256 rounds of 11 cycles), so a
+; missed hit never hangs the game.
 split_scroll:
     LDX #0
-    LDY #5
+    LDY #3
 .wait_clear:
     BIT PPUSTATUS
     BVC .wait_hit
@@ -776,7 +770,7 @@ split_scroll:
     RTS
 .wait_hit:
     LDX #0
-    LDY #5
+    LDY #3
 .wait_set:
     BIT PPUSTATUS               ; this read also resets the PPUSCROLL latch
     BVS .hit
@@ -921,7 +915,7 @@ time_up_texts:
 result_texts:
     .word $2400 + 10*32 + 7
     .byte 0
-    .ascii "COINS  0 OF 8"
+    .ascii "COINS 0 OF 8"
     .byte 0
     .word $2400 + 12*32 + 7
     .byte 0
