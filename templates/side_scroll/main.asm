@@ -8,6 +8,14 @@
 ;   B                 a whistle (a sound effect on pulse 2)
 ;   START             start the game on the title screen; during play it
 ;                     restarts the music from its first note
+; Screens: title (PUSH START) -> play -> COURSE CLEAR! at the pole or TIME
+; UP! when the clock reaches 0, each with its own sky and melody -> START
+; -> title.
+;
+; Music: assets/mml/hero_theme.mml, which every build compiles into
+; assets/mml/hero_theme.inc (the table hero_theme), played on pulse 1 by the
+; SDK's player, called from the NMI so it keeps time whatever the game does.
+; The effects use pulse 2 and the noise channel.
 ;
 ; How the scrolling works
 ; -----------------------
@@ -403,6 +411,7 @@ pick_up_coins:
     BNE .next
     RTS
 
+; One second less every 60 frames; the last ten seconds tick.
 count_down:
     DEC time_frames
     BNE .done
@@ -411,6 +420,11 @@ count_down:
     LDA time_left
     BEQ .done
     DEC time_left
+    LDA time_left
+    BEQ .done
+    CMP #10
+    BCS .done
+    APU_BEEP NOTE_C5, 6
 .done:
     RTS
 
