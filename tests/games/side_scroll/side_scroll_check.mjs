@@ -265,6 +265,16 @@ function part_random() {
   for (let a = 0x300; a < 0x800; a++) if (run.cpu_byte(a) !== 0) stray.push(a);
   check(stray.length === 0, `no RAM written outside the reserved variables (${stray.slice(0, 5).map((a) => "$" + a.toString(16)).join(" ")})`);
 
+  // Where the mashing left off, if it was in play: the level as it stands.
+  if (mode(run) === S("MODE_PLAY")) {
+    const diffs = level_differences(run);
+    const seen = picture_matches(run, shown_scroll(run), 32, 231);
+    check(diffs.length === 0 && seen >= 0.98,
+      `right after the random run the nametables and the picture are the level (${diffs.length} differences, ${(seen * 100).toFixed(1)}%)`);
+  } else {
+    console.log(`(the random run ended outside play, in mode ${mode(run)})`);
+  }
+
   // Into play (from wherever the mashing left the game), then compare.
   for (let tries = 0; tries < 6 && mode(run) !== S("MODE_PLAY"); tries++) {
     const f = run.frame_no;
