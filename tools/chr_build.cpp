@@ -12,7 +12,16 @@
 //   tile $NN         the next 8 lines draw tile NN of the current table:
 //                    "." or "0" is colour 0, "1" or "#" colour 1, "2" and "3"
 //                    colours 2 and 3; a short row is padded with colour 0
+//   block $NN W H    the next 8*H lines draw a picture W tiles wide and H
+//                    tiles high in one piece, with the same pixel characters;
+//                    its tile at column c, row r goes to NN + 16*r + c (the
+//                    pattern table seen as 16 tiles a row), so a 16x16 figure
+//                    is "block $NN 2 2" as OAM_SET16 expects it
 //   solid $NN C      tile NN filled with colour C
+//   offset N         following tile, solid and glyphs numbers are moved up by
+//                    N (0 by default), so one glyph file can fill a second
+//                    range, e.g. a title-style font at $A0 beside the plain
+//                    one at $20
 //   copy A B         copies pattern table A over table B
 // Every tile not drawn stays empty, so the file is always exactly 8192 bytes.
 #include <array>
@@ -38,6 +47,7 @@ using Chr = std::array<std::array<Tile, 256>, 2>;
 struct State {
   int table = 0;
   bool title = false;
+  int offset = 0;  // added to every tile number that follows
   int depth = 0;  // nesting of "glyphs" files, bounded so a cycle fails cleanly
 };
 
@@ -69,6 +79,19 @@ Tile title_style(const Tile& t) {
   return out;
 }
 
+// Pixels from..from+count-1 of a drawn row into one tile row; a short row is
+// padded with colour 0.
+void read_pixels(const std::string& row, size_t from, size_t count, std::array<int, 8>& out, const std::string& where) {
+  for (size_t x = 0; x < count && from + x < row.size(); x++) {
+    const char c = row[from + x];
+    if (c == '.' || c == '0') out[x] = 0;
+    else if (c == '1' || c == '#') out[x] = 1;
+    else if (c == '2') out[x] = 2;
+    else if (c == '3') out[x] = 3;
+    else fail(where, std::string("bad pixel character '") + c + "'");
+  }
+}
+
 void read_recipe(const fs::path& file, Chr& chr, State& st) {
   const std::vector<std::string> lines = read_lines(file);
   for (size_t i = 0; i < lines.size(); i++) {
@@ -92,6 +115,11 @@ void read_recipe(const fs::path& file, Chr& chr, State& st) {
       if (++st.depth > 16) fail(where, "glyphs files nested too deeply (a cycle?)");
       read_recipe(file.parent_path() / name, chr, st);
       st.depth--;
+    } else if (op == "offset") {
+      std::string n;
+      words >> n;
+      st.offset = parse_number(n, where);
+      if (st.offset < 0 || st.offset > 255) fail(where, "offset must be 0..255");
     } else if (op == "copy") {
       std::string a, b;
       words >> a >> b;
@@ -101,13 +129,13 @@ void read_recipe(const fs::path& file, Chr& chr, State& st) {
     } else if (op == "solid") {
       std::string n, c;
       words >> n >> c;
-      const int tile = parse_number(n, where), colour = parse_number(c, where);
+      const int tile = parse_number(n, where) + st.offset, colour = parse_number(c, where);
       if (tile < 0 || tile > 255 || colour < 0 || colour > 3) fail(where, "bad solid tile");
       for (auto& row : chr[size_t(st.table)][size_t(tile)]) row.fill(colour);
     } else if (op == "tile") {
       std::string n;
       words >> n;
-      const int tile = parse_number(n, where);
+      const int tile = parse_number(n, where) + st.offset;
       if (tile < 0 || tile > 255) fail(where, "tile number out of range");
       if (i + 8 >= lines.size()) fail(where, "tile needs 8 rows");
       Tile t{};
@@ -115,17 +143,31 @@ void read_recipe(const fs::path& file, Chr& chr, State& st) {
         const std::string& row = lines[i + 1 + size_t(y)];
         const std::string rwhere = file.string() + ":" + std::to_string(i + 2 + size_t(y));
         if (row.size() > 8) fail(rwhere, "row longer than 8 pixels");
-        for (size_t x = 0; x < row.size(); x++) {
-          const char c = row[x];
-          if (c == '.' || c == '0') t[size_t(y)][x] = 0;
-          else if (c == '1' || c == '#') t[size_t(y)][x] = 1;
-          else if (c == '2') t[size_t(y)][x] = 2;
-          else if (c == '3') t[size_t(y)][x] = 3;
-          else fail(rwhere, std::string("bad pixel character '") + c + "'");
-        }
+        read_pixels(row, 0, 8, t[size_t(y)], rwhere);
       }
       chr[size_t(st.table)][size_t(tile)] = st.title ? title_style(t) : t;
       i += 8;
+    } else if (op == "block") {
+      std::string n, w, h;
+      words >> n >> w >> h;
+      const int first = parse_number(n, where) + st.offset;
+      const int cols = parse_number(w, where), rows = parse_number(h, where);
+      if (cols < 1 || cols > 16 || rows < 1 || rows > 16) fail(where, "block size is 1..16 tiles each way");
+      if (first < 0 || first + (rows - 1) * 16 + cols - 1 > 255 || first % 16 + cols > 16)
+        fail(where, "block does not fit in the pattern table");
+      if (i + size_t(rows) * 8 >= lines.size()) fail(where, "block needs " + std::to_string(rows * 8) + " rows");
+      for (int r = 0; r < rows; r++)
+        for (int c = 0; c < cols; c++) {
+          Tile t{};
+          for (int y = 0; y < 8; y++) {
+            const size_t line = i + 1 + size_t(r * 8 + y);
+            const std::string lwhere = file.string() + ":" + std::to_string(line + 1);
+            if (lines[line].size() > size_t(cols) * 8) fail(lwhere, "row longer than the block");
+            read_pixels(lines[line], size_t(c) * 8, 8, t[size_t(y)], lwhere);
+          }
+          chr[size_t(st.table)][size_t(first + r * 16 + c)] = st.title ? title_style(t) : t;
+        }
+      i += size_t(rows) * 8;
     } else {
       fail(where, "unknown command: " + op);
     }
