@@ -89,6 +89,8 @@ DEFINE LIVES_X       216
 DEFINE PROMPT_COL    11
 DEFINE PROMPT_ROW    12
 DEFINE PROMPT_LEN    10
+DEFINE TITLE_PANEL_ROW 5
+DEFINE OVER_PANEL_ROW  8
 
 ; ------------------------------------------------------------ zero page
 
@@ -266,37 +268,13 @@ enter_title:
     JSR screen_off
     PALETTE_UPLOAD title_palettes
     JSR load_level
-    ; the panel over the sky of the left screen
-    LDA #5
-    STA tmp                     ; first panel row
-    LDX #0
-.panel_row:
-    LDA PPUSTATUS
-    LDA tmp                     ; VRAM address $2000 + row * 32 + 5
-    LSR A
-    LSR A
-    LSR A
-    ORA #$20
-    STA PPUADDR
-    LDA tmp
-    ASL A
-    ASL A
-    ASL A
-    ASL A
-    ASL A
-    ORA #5
-    STA PPUADDR
-    LDY #22
-.panel_cell:
-    LDA title_panel,X
-    STA PPUDATA
-    INX
-    DEY
-    BNE .panel_cell
-    INC tmp
-    LDA tmp
-    CMP #5+title_panel_rows
-    BNE .panel_row
+    LDA #<title_panel           ; the panel over the sky of the left screen
+    STA ptr
+    LDA #>title_panel
+    STA ptr+1
+    LDX #title_panel_rows
+    LDA #TITLE_PANEL_ROW
+    JSR draw_panel
     LDA #ST_TITLE
     JSR set_state
     JSR reset_hero
@@ -757,35 +735,13 @@ enter_over:
     JSR screen_off
     PALETTE_UPLOAD over_palettes
     PPU_CLEAR_NAMETABLE NAMETABLE_0, ' '
-    LDX #0
-.panel:
-    LDA over_panel_rows,X
-    BEQ .printed
-    STA tmp                     ; row
-    LDA PPUSTATUS
-    LDA tmp
-    LSR A
-    LSR A
-    LSR A
-    ORA #$20
-    STA PPUADDR
-    LDA tmp
-    ASL A
-    ASL A
-    ASL A
-    ASL A
-    ASL A
-    ORA #5
-    STA PPUADDR
-    LDY #22
-.cell:
-    LDA over_panel,X
-    STA PPUDATA
-    INX
-    DEY
-    BNE .cell
-    JMP .panel
-.printed:
+    LDA #<over_panel
+    STA ptr
+    LDA #>over_panel
+    STA ptr+1
+    LDX #over_panel_rows
+    LDA #OVER_PANEL_ROW
+    JSR draw_panel
     LDA #ST_OVER
     JSR set_state
     OAM_HIDE_ALL
@@ -812,6 +768,46 @@ over_frame:
     RTS
 
 ; ------------------------------------------------------------- helpers
+
+; Draws X rows of a panel, 22 tiles each from (ptr), at column 5 of the
+; left screen from row A down (rendering off).
+draw_panel:
+    STA tmp
+    STX tmp+1
+.row:
+    LDA PPUSTATUS
+    LDA tmp                     ; VRAM address $2000 + row * 32 + 5
+    LSR A
+    LSR A
+    LSR A
+    ORA #>NAMETABLE_0
+    STA PPUADDR
+    LDA tmp
+    ASL A
+    ASL A
+    ASL A
+    ASL A
+    ASL A
+    ORA #5
+    STA PPUADDR
+    LDY #0
+.cell:
+    LDA (ptr),Y
+    STA PPUDATA
+    INY
+    CPY #22
+    BNE .cell
+    LDA ptr
+    CLC
+    ADC #22
+    STA ptr
+    BCC .next
+    INC ptr+1
+.next:
+    INC tmp
+    DEC tmp+1
+    BNE .row
+    RTS
 
 ; Hides the readout's sprites (title).
 hide_readout:
@@ -1031,7 +1027,8 @@ readout_sprites_end:
 
 push_start: .byte "PUSH START"
 
-; The title panel: 22 tiles a row, drawn from row 5 of the left screen.
+; The title panel: 22 tiles a row, drawn from row TITLE_PANEL_ROW of the left
+; screen over the sky.
 title_panel:
     .byte $10, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $12
     .byte $13, "                    ", $14
@@ -1047,9 +1044,7 @@ title_panel:
 title_panel_end:
 title_panel_rows = (title_panel_end - title_panel) / 22
 
-; The GAME OVER panel: rows of 22 tiles at the rows listed (0 ends the list).
-over_panel_rows:
-    .byte 8, 9, 10, 11, 12, 13, 14, 0
+; The GAME OVER panel, drawn from row OVER_PANEL_ROW on a blank screen.
 over_panel:
     .byte $10, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $11, $12
     .byte $13, "                    ", $14
@@ -1058,6 +1053,8 @@ over_panel:
     .byte $13, "                    ", $14
     .byte $13, "                    ", $14
     .byte $15, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $17
+over_panel_end:
+over_panel_rows = (over_panel_end - over_panel) / 22
 
 ; Day for play, night for the title, dark for GAME OVER. Background palettes:
 ; sky and clouds, grass and earth, bricks and the flag, stones.
