@@ -76,6 +76,7 @@ DEFINE HERO_WALK1    $82
 DEFINE HERO_WALK2    $84
 DEFINE HERO_JUMP     $86
 DEFINE HEART_TILE    $01
+DEFINE BRICK_TILE    $88        ; background: the brick metatile's top left
 
 ; OAM: sprites 0-3 the hero, 4-15 the readout.
 DEFINE OAM_HERO      OAM_SHADOW
@@ -275,6 +276,10 @@ enter_title:
     LDX #title_panel_rows
     LDA #TITLE_PANEL_ROW
     JSR draw_panel
+    PPU_SET_ADDR ATTRIBUTES_0+8     ; the name in orange, PUSH START in lime
+    PPU_UPLOAD_N title_name_attributes, 8
+    PPU_SET_ADDR ATTRIBUTES_0+24
+    PPU_UPLOAD_N title_prompt_attributes, 8
     LDA #ST_TITLE
     JSR set_state
     JSR reset_hero
@@ -742,6 +747,23 @@ enter_over:
     LDX #over_panel_rows
     LDA #OVER_PANEL_ROW
     JSR draw_panel
+    PPU_SET_ADDR NAMETABLE_0+26*32  ; a floor of bricks under the panel
+    LDY #4
+.bricks:
+    TYA
+    AND #1                      ; rows alternate the top and bottom halves
+    ASL A
+    ORA #BRICK_TILE
+    LDX #16
+.brick:
+    STA PPUDATA
+    EOR #1
+    STA PPUDATA
+    EOR #1
+    DEX
+    BNE .brick
+    DEY
+    BNE .bricks
     LDA #ST_OVER
     JSR set_state
     OAM_HIDE_ALL
@@ -1042,6 +1064,12 @@ title_panel:
     .byte $13, "  A JUMP   B SOUND  ", $14
     .byte $15, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $17
 title_panel_end:
+; Attribute rows under the panel's interior (blocks 3..12): row 3 of blocks
+; (the name) in palette 2, row 6 (PUSH START) in palette 1.
+title_name_attributes:
+    .byte $00, $80, $A0, $A0, $A0, $A0, $20, $00
+title_prompt_attributes:
+    .byte $00, $04, $05, $05, $05, $05, $01, $00
 title_panel_rows = (title_panel_end - title_panel) / 22
 
 ; The GAME OVER panel, drawn from row OVER_PANEL_ROW on a blank screen.
