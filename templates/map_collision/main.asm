@@ -78,9 +78,10 @@ DEFINE HERO_JUMP     $86
 DEFINE HEART_TILE    $01
 DEFINE BRICK_TILE    $88        ; background: the brick metatile's top left
 
-; OAM: sprites 0-3 the hero, 4-15 the readout.
+; OAM: sprites 0-3 the hero, 4-15 the readout, 16-19 the GOAL message.
 DEFINE OAM_HERO      OAM_SHADOW
 DEFINE OAM_READOUT   OAM_SHADOW+16
+DEFINE OAM_GOAL      OAM_SHADOW+64
 DEFINE READOUT_X     16
 DEFINE READOUT_Y1    14
 DEFINE READOUT_Y2    24
@@ -341,6 +342,7 @@ play_frame:
     CMP #GOAL_COLUMN
     BCC .no_goal
     JSR sfx_goal
+    JSR show_goal
     LDA #ST_GOAL
     JMP set_state
 .no_goal:
@@ -360,6 +362,7 @@ pause_frame:
     BNE .restart
     JMP enter_over
 .restart:
+    JSR hide_goal
     JSR reset_hero
     JSR follow_camera
     JSR draw_hero
@@ -831,6 +834,28 @@ draw_panel:
     BNE .row
     RTS
 
+; "GOAL" in sprites over the middle of the screen while ST_GOAL lasts.
+show_goal:
+    LDX #goal_sprites_end-goal_sprites-1
+.copy:
+    LDA goal_sprites,X
+    STA OAM_GOAL,X
+    DEX
+    BPL .copy
+    RTS
+
+hide_goal:
+    LDA #OAM_HIDDEN
+    LDX #goal_sprites_end-goal_sprites-4
+.next:
+    STA OAM_GOAL,X
+    DEX
+    DEX
+    DEX
+    DEX
+    BPL .next
+    RTS
+
 ; Hides the readout's sprites (title).
 hide_readout:
     LDA #OAM_HIDDEN
@@ -1047,6 +1072,13 @@ readout_sprites:
     .byte READOUT_Y1, '0', SPR_PALETTE_1, LIVES_X+10
 readout_sprites_end:
 
+goal_sprites:
+    .byte 80, 'G', SPR_PALETTE_2, 112
+    .byte 80, 'O', SPR_PALETTE_2, 120
+    .byte 80, 'A', SPR_PALETTE_2, 128
+    .byte 80, 'L', SPR_PALETTE_2, 136
+goal_sprites_end:
+
 push_start: .byte "PUSH START"
 
 ; The title panel: 22 tiles a row, drawn from row TITLE_PANEL_ROW of the left
@@ -1092,7 +1124,7 @@ play_palettes:
     PALETTE_ROW COLOR_SKY, COLOR_ORANGE, COLOR_RED, COLOR_BLACK
     PALETTE_ROW COLOR_SKY, COLOR_WHITE, COLOR_GRAY, COLOR_DARK_GRAY
 sprite_palettes:
-    PALETTE_ROW COLOR_SKY, COLOR_RED, $36, $02             ; the hero
+    PALETTE_ROW COLOR_SKY, COLOR_YELLOW, $36, $07          ; the hero
     PALETTE_ROW COLOR_SKY, COLOR_WHITE, COLOR_BLACK, COLOR_WHITE  ; labels
     PALETTE_ROW COLOR_SKY, COLOR_YELLOW, COLOR_BLACK, COLOR_YELLOW ; values
     PALETTE_ROW COLOR_SKY, COLOR_RED, $36, COLOR_BLACK     ; the heart
@@ -1101,7 +1133,7 @@ title_palettes:
     PALETTE_ROW COLOR_DARK_BLUE, COLOR_LIME, COLOR_BROWN, $07
     PALETTE_ROW COLOR_DARK_BLUE, COLOR_ORANGE, COLOR_RED, COLOR_BLACK
     PALETTE_ROW COLOR_DARK_BLUE, COLOR_WHITE, COLOR_GRAY, COLOR_DARK_GRAY
-    PALETTE_ROW COLOR_DARK_BLUE, COLOR_RED, $36, $02
+    PALETTE_ROW COLOR_DARK_BLUE, COLOR_YELLOW, $36, $07
     PALETTE_ROW COLOR_DARK_BLUE, COLOR_WHITE, COLOR_BLACK, COLOR_WHITE
     PALETTE_ROW COLOR_DARK_BLUE, COLOR_YELLOW, COLOR_BLACK, COLOR_YELLOW
     PALETTE_ROW COLOR_DARK_BLUE, COLOR_RED, $36, COLOR_BLACK
@@ -1110,7 +1142,7 @@ over_palettes:
     PALETTE_ROW COLOR_BLACK, COLOR_WHITE, COLOR_RED, COLOR_DARK_RED
     PALETTE_ROW COLOR_BLACK, COLOR_WHITE, COLOR_RED, COLOR_DARK_RED
     PALETTE_ROW COLOR_BLACK, COLOR_WHITE, COLOR_RED, COLOR_DARK_RED
-    PALETTE_ROW COLOR_BLACK, COLOR_RED, $36, $02
+    PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, $36, $07
     PALETTE_ROW COLOR_BLACK, COLOR_WHITE, COLOR_BLACK, COLOR_WHITE
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_BLACK, COLOR_YELLOW
     PALETTE_ROW COLOR_BLACK, COLOR_RED, $36, COLOR_BLACK

@@ -2,7 +2,7 @@
 // headless with scripted input: title, scrolling, walls, jumps, holes, game
 // over, sound, and the collision table against the map it was taken from.
 //   node map_collision_check.mjs --zavo BIN --modules DIR --part NAME
-// NAME is one of: project, play, ground, hole, random (each its own test).
+// NAME is one of: project, play, ground, ends, random (each its own test).
 import fs from "node:fs";
 import path from "node:path";
 import {
@@ -11,7 +11,7 @@ import {
 } from "../game_support.mjs";
 
 const opts = parse_options(process.argv, ["zavo", "modules", "part"],
-  "node map_collision_check.mjs --zavo BIN --modules DIR --part project|play|ground|hole|random");
+  "node map_collision_check.mjs --zavo BIN --modules DIR --part project|play|ground|ends|random");
 const checks = new Checks(`map_collision ${opts.part}`);
 const check = checks.check.bind(checks);
 
@@ -209,9 +209,27 @@ const PARTS = {
     check(consistent, "solid metatiles are solid in all four tiles, air above the ground is air");
   },
 
-  hole() {
+  ends() {
     const run = start_game();
     const ground = ground_from_map();
+
+    // The flag: set down on the ground before it, the hero walks into it.
+    const goal = sym("GOAL_COLUMN");
+    const gx = (goal - 1) * 16;
+    poke(run, "hero_x", gx); poke(run, "hero_x", gx >> 8, 1);
+    poke(run, "hero_y", ground[goal - 1] - 16);
+    const g = run.frame_no + 1;
+    run.run(30, [hold("RIGHT", g, g + 29)]);
+    check(ram(run, "state") === ST.GOAL, "walking into the flag reaches the goal");
+    const goal_text = [16, 17, 18, 19].map((i) => String.fromCharCode(run.oam(i).tile)).join("");
+    check(goal_text === "GOAL" && [16, 17, 18, 19].every((i) => run.sprite_drawn(i) > 0.9), `GOAL is shown (${goal_text})`);
+    check(apu_writes_between(run, g, run.frame_no, 0x4005, 0x4005).some((w) => (w.value & 0x88) === 0x88),
+      "a rising tone sweeps pulse 2 (sweep on, negate: the period shrinks)");
+    run.run(100);
+    check(ram(run, "state") === ST.PLAY && hero_x(run) === 24 && ram(run, "lives") === 3,
+      "then the hero starts again at the left, lives kept");
+    check(run.oam(16).y >= 0xef, "and the message is gone");
+
     const hole = ground.findIndex((g) => g === NO_GROUND);
     const play_backdrop = run.backdrop();
     const lives = ram(run, "lives");
@@ -224,8 +242,8 @@ const PARTS = {
       const from = run.frame_no + 1;
       run.run(40, [hold("RIGHT", from, from + 30)]);
       check(ram(run, "last_contact") === CONTACT.HOLE && ram(run, "on_ground") === 0, `life ${life}: the hero walks into the hole (contact: hole)`);
-      const whistle = apu_writes_between(run, from, run.frame_no, 0x4005, 0x4005).some((w) => w.value & 0x80);
-      check(whistle, `life ${life}: the hole's falling whistle sweeps pulse 2`);
+      const whistle = apu_writes_between(run, from, run.frame_no, 0x4005, 0x4005).some((w) => (w.value & 0x88) === 0x80);
+      check(whistle, `life ${life}: the hole's falling whistle sweeps pulse 2 (sweep on, period growing)`);
       run.run(130);
       if (life > 1) {
         check(ram(run, "lives") === life - 1 && ram(run, "state") === ST.PLAY, `the fall costs a life (${ram(run, "lives")} left)`);
