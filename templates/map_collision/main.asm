@@ -111,7 +111,7 @@ hero_vy:      .res 2            ; 8.8 signed, low byte first
 on_ground:    .res 1
 facing:       .res 1            ; 0 right, SPR_FLIP_H left
 walk_timer:   .res 1
-wall_push:   .res 1            ; 1 while pushing into a wall (one beep)
+wall_push:    .res 1            ; 1 while pushing into a wall (one beep)
 last_contact: .res 1            ; CONTACT_*
 camera_x:     .res 2            ; left edge of the view, 0..CAMERA_MAX
 ppu_mask:     .res 1            ; PPUMASK for the next vblank
@@ -180,27 +180,16 @@ build_ground_table:
     TXA
     AND #$0F
     ASL A                       ; tile column of the metatile
-    STA ptr
-    LDA #>level_left
-    STA ptr+1
-    TXA
-    AND #$10
-    BEQ .left_screen
-    LDA ptr
+    LDY #0                      ; columns 0-15: the left screen
+    CPX #16
+    BCC .screen
+    LDY #2                      ; columns 16-31: the right screen
+.screen:
     CLC
-    ADC #<level_right
+    ADC level_screens,Y
     STA ptr
-    LDA #>level_right
+    LDA level_screens+1,Y
     ADC #0
-    BNE .have_screen            ; always: ROM address
-.left_screen:
-    LDA ptr
-    CLC
-    ADC #<level_left
-    STA ptr
-    LDA #>level_left
-    ADC #0
-.have_screen:
     STA ptr+1
     LDA #0
     STA tmp                     ; surface y of the row being looked at
@@ -397,7 +386,7 @@ reset_hero:
 walk:
     PAD_HELD PAD_LEFT | PAD_RIGHT
     BNE .held
-    STA wall_push              ; let go: the next wall beeps again
+    STA wall_push               ; let go: the next wall beeps again
     STA walk_timer
     RTS
 .held:
@@ -1148,6 +1137,8 @@ over_palettes:
     PALETTE_ROW COLOR_BLACK, COLOR_RED, $36, COLOR_BLACK
 
 ; The level: the picture, and through build_ground_table the collision map.
+level_screens:
+    .word level_left, level_right
 level_left:
     .incbin "assets/bg/game0.nam"
 level_right:
