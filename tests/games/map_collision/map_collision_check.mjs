@@ -2,16 +2,17 @@
 // headless with scripted input: title, scrolling, walls, jumps, holes, game
 // over, sound, and the collision table against the map it was taken from.
 //   node map_collision_check.mjs --zavo BIN --modules DIR --part NAME
-// NAME is one of: project, play, ground, ends, random (each its own test).
+// NAME is one of: project, play, route, ground, ends, random (each its own test).
 import fs from "node:fs";
 import path from "node:path";
 import {
   Checks, parse_options, build_template, is_nrom_image, run_zavo, load_modules, NesRun,
   random_holds, run_alive, apu_writes_between,
 } from "../game_support.mjs";
+import { parse_hold } from "../../emulator/nes_harness.mjs";
 
 const opts = parse_options(process.argv, ["zavo", "modules", "part"],
-  "node map_collision_check.mjs --zavo BIN --modules DIR --part project|play|ground|ends|random");
+  "node map_collision_check.mjs --zavo BIN --modules DIR --part project|play|route|ground|ends|random");
 const checks = new Checks(`map_collision ${opts.part}`);
 const check = checks.check.bind(checks);
 
@@ -24,6 +25,11 @@ const NO_GROUND = 0xff;
 const ST = { TITLE: 0, PLAY: 1, MISS: 2, GOAL: 3, OVER: 4 };
 const CONTACT = { WALL: 1, LAND: 2, EDGE: 3, HOLE: 4 };
 const hold = (button, from, to) => ({ button, from, to });
+// Title, START, then up the stone steps, over the first hole, onto the low
+// brick tower, over the second hole onto the high one and on to the flag;
+// the gallery's play shot is taken on the way.
+const ROUTE = ["START@100-104", "RIGHT@140-250", "A@251-262", "RIGHT@251-290", "A@330-345", "RIGHT@330-345",
+  "RIGHT@360-420", "A@372-392", "RIGHT@430-470", "A@440-460", "RIGHT@500-600", "A@505-525"];
 
 const game = build_template(opts.zavo, "map_collision");
 process.on("exit", () => game.cleanup());
@@ -181,6 +187,24 @@ const PARTS = {
     check(far > theme + 8 && ptr === theme + 4, `START restarts the music (pointer $${far.toString(16)} -> $${ptr.toString(16)})`);
     check(apu_writes_between(run, s, s + 2, 0x4002, 0x4002).some((w) => w.value === first_lo), "its first note sounds again");
     check(ram(run, "state") === ST.PLAY, "START does not leave play");
+  },
+
+  // The level can be played through with the pad alone: a fixed route over
+  // the steps, across both holes and the towers to the flag.
+  route() {
+    const run = new NesRun(modules, game.rom);
+    run.holds.push(...ROUTE.map((h) => parse_hold(h)));
+    const floors = new Set();
+    let lowest = 0;
+    for (let f = 0; f < 600 && ram(run, "state") !== ST.GOAL; f++) {
+      run.run(1);
+      if (ram(run, "state") !== ST.PLAY) continue;
+      if (ram(run, "on_ground")) floors.add(ram(run, "hero_y") + 16);
+      lowest = Math.max(lowest, ram(run, "hero_y"));
+    }
+    check(ram(run, "state") === ST.GOAL, `the route reaches the flag (state ${ram(run, "state")}, x ${hero_x(run)})`);
+    check(ram(run, "lives") === 3 && lowest <= 160, `without falling into a hole (lowest hero_y ${lowest})`);
+    check(floors.size >= 4, `standing on floors of ${floors.size} heights on the way (${[...floors].join(", ")})`);
   },
 
   ground() {

@@ -1,6 +1,6 @@
 # map_collision: each part of the check is its own test so that every process
 # stays short; all make and build the template with the real program.
-foreach(part project play ground ends random)
+foreach(part project play route ground ends random)
   add_test(NAME game_map_collision_${part}
            COMMAND ${ZAVO_NODE} ${ZAVO_GAMES_TEST_DIR}/map_collision/map_collision_check.mjs
                    --zavo ${ZAVO_STAGE_DIR}/zavo6502
