@@ -941,22 +941,26 @@ beep_hole:
     PULSE2 $9C, $B5, $0FD, 6
     RTS
 
-; Land on the ground at y = A: the higher the floor, the higher the blip.
+; Land on the ground at y = A: timer $60 + 2y, so the higher the floor, the
+; higher the blip (a step of one metatile is about a semitone and a half).
 beep_land:
-    LSR A                       ; 0..119: timer $0C0 + 2y
-    STA tmp
+    LDX #0
+    ASL A                       ; 2y: bit 8 into X
+    BCC .low
+    INX
+.low:
+    CLC
+    ADC #$60
+    STA SQ2_LO
+    BCC .high
+    INX
+.high:
     LDA #$59                    ; 25% duty, length counter on, volume 9
     STA SQ2_VOL
     LDA #$08
     STA SQ2_SWEEP
-    LDA tmp
-    ASL A
-    ASL A
-    CLC
-    ADC #$C0
-    STA SQ2_LO
-    LDA #0
-    ADC #(9 << 3)               ; timer high bit 8 from the carry
+    TXA
+    ORA #(9 << 3)               ; length index 9: 8 half-frames
     STA SQ2_HI
     RTS
 

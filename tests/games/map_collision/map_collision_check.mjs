@@ -173,6 +173,17 @@ const PARTS = {
     check(ram(run, "on_ground") === 1 && ram(run, "hero_y") + 16 === ground[step_col] && ground[step_col] < ground[1],
       `the hero stands on a higher floor (feet at ${ram(run, "hero_y") + 16}, column ${step_col})`);
 
+    // Walking back off the step: the ground drops away (edge tick), then a landing.
+    const e = run.frame_no + 1;
+    const contacts = [];
+    for (let i = 0; i < 40; i++) { run.run(1, i === 0 ? [hold("LEFT", e, e + 24)] : []); contacts.push(ram(run, "last_contact")); }
+    check(contacts.includes(CONTACT.EDGE) && contacts.at(-1) === CONTACT.LAND && ram(run, "hero_y") + 16 === ground[1],
+      "walking off the step is a ledge, then a landing on the floor below");
+    const ctrl = (v) => apu_writes_between(run, e, run.frame_no, 0x4004, 0x4004).some((w) => w.value === v);
+    check(ctrl(0x98) && ctrl(0x59), "the ledge ticks (50% duty) and the landing blips (25% duty) on pulse 2");
+    check(apu_writes_between(run, from, from + 200, 0x4004, 0x4004).some((w) => w.value === 0x1a),
+      "while the wall buzzed at 12.5% duty");
+
     // B plays a sound effect; START restarts the music.
     const b = run.frame_no + 1;
     run.run(5, [hold("B", b, b + 1)]);
@@ -205,6 +216,15 @@ const PARTS = {
     check(ram(run, "state") === ST.GOAL, `the route reaches the flag (state ${ram(run, "state")}, x ${hero_x(run)})`);
     check(ram(run, "lives") === 3 && lowest <= 160, `without falling into a hole (lowest hero_y ${lowest})`);
     check(floors.size >= 4, `standing on floors of ${floors.size} heights on the way (${[...floors].join(", ")})`);
+    // Each landing's blip (pulse 2 at volume 9, 25% duty) is pitched by the floor.
+    const pitches = new Set();
+    run.apu_writes.forEach((w, i) => {
+      if (w.address !== 0x4006) return;
+      const ctrl = run.apu_writes.slice(Math.max(0, i - 3), i + 3).find((v) => v.address === 0x4004);
+      const high = run.apu_writes.slice(i, i + 4).find((v) => v.address === 0x4007);
+      if (ctrl && ctrl.value === 0x59 && high) pitches.add(w.value | ((high.value & 7) << 8));
+    });
+    check(pitches.size >= 3, `landings on different floors beep at different pitches (${[...pitches].join(", ")})`);
   },
 
   ground() {
