@@ -602,7 +602,7 @@ draw_hero:
     BEQ .have_frame
     LDA walk_timer
     BEQ .stand
-    AND #$10
+    AND #$08                    ; a step every 8 frames
     BEQ .walk2
     LDA #HERO_WALK1
     BNE .have_frame
@@ -1116,7 +1116,6 @@ play_palettes:
     PALETTE_ROW COLOR_SKY, COLOR_LIME, COLOR_BROWN, $07
     PALETTE_ROW COLOR_SKY, COLOR_ORANGE, COLOR_RED, COLOR_BLACK
     PALETTE_ROW COLOR_SKY, COLOR_WHITE, COLOR_GRAY, COLOR_DARK_GRAY
-sprite_palettes:
     PALETTE_ROW COLOR_SKY, COLOR_YELLOW, $36, $07          ; the hero
     PALETTE_ROW COLOR_SKY, COLOR_WHITE, COLOR_BLACK, COLOR_WHITE  ; labels
     PALETTE_ROW COLOR_SKY, COLOR_YELLOW, COLOR_BLACK, COLOR_YELLOW ; values
