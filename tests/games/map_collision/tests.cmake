@@ -9,3 +9,8 @@ foreach(part project play route ground ends random)
   set_tests_properties(game_map_collision_${part} PROPERTIES
                        FIXTURES_REQUIRED jsnes LABELS emulator)
 endforeach()
+
+# The generator of the level's nametables, on small recipes of its own.
+add_test(NAME game_map_collision_metatile_tool
+         COMMAND ${ZAVO_NODE} ${ZAVO_GAMES_TEST_DIR}/map_collision/metatile_tool_check.mjs
+                 --tool $<TARGET_FILE:metatile_map_build>)
