@@ -5,8 +5,8 @@
 # relative to its own folder.
 #   scripts/regen-assets.sh [--tools DIR] [--check]
 # --tools names the directory holding chr_build, nametable_build and
-# metatile_map_build (default: build/tools); --check writes nothing and fails when a committed file differs
-# from what the drawings give.
+# metatile_map_build (default: build/tools); --check writes nothing and fails
+# when a committed file differs from what the drawings give.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tools="$root/build/tools"
