@@ -4,9 +4,9 @@
 # manifest per game, tools/assets/GAME/manifest.txt, whose drawings are named
 # relative to its own folder.
 #   scripts/regen-assets.sh [--tools DIR] [--check]
-# --tools names the directory holding chr_build and nametable_build (default:
-# build/tools); --check writes nothing and fails when a committed file differs
-# from what the drawings give.
+# --tools names the directory holding chr_build, nametable_build and
+# metatile_map_build (default: build/tools); --check writes nothing and fails
+# when a committed file differs from what the drawings give.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tools="$root/build/tools"
@@ -18,7 +18,7 @@ while (($#)); do
     *) echo "usage: $0 [--tools DIR] [--check]" >&2; exit 2 ;;
   esac
 done
-for t in chr_build nametable_build; do
+for t in chr_build nametable_build metatile_map_build; do
   [ -x "$tools/$t" ] || { echo "missing $tools/$t (build the project first)" >&2; exit 1; }
 done
 scratch=$(mktemp -d)
@@ -36,6 +36,7 @@ run_manifest() {  # manifest file; drawings are relative to its folder
     case "$kind" in
       chr) "$tools/chr_build" "$recipes/$spec" "${tmp[0]}" ;;
       nam) "$tools/nametable_build" "$recipes/$spec" "${tmp[@]}" ;;
+      map) "$tools/metatile_map_build" "$recipes/$spec" "${tmp[@]}" ;;
       *) echo "manifest: unknown kind $kind" >&2; exit 1 ;;
     esac
     for i in "${!files[@]}"; do
