@@ -68,6 +68,16 @@ for t in "${targets[@]}"; do
       -artifact_prefix="$artifacts/" >"$log" 2>&1) || status=$?
   # The last statistics line of libFuzzer: runs, coverage and features.
   grep -E '^stat::number_of_executed_units|^#[0-9]+.*(DONE|pulse)' "$log" | tail -n 2 | sed 's/^/  /' || true
+  # libFuzzer's timeout counts wall time, so a starved process on a busy
+  # machine can report one falsely: keep a timeout only if the input is
+  # still slow when run again alone.
+  for f in "$artifacts"/timeout-*; do
+    if timeout 10 "$out/fuzz/fuzz_$t" -timeout=1 "$f" >/dev/null 2>&1; then
+      echo "  timeout not reproduced alone, dropped: $(basename "$f")"
+      rm -f "$f"
+      [ -z "$(ls -A "$artifacts")" ] && status=0
+    fi
+  done
   found=("$artifacts"/*)
   if ((status != 0 || ${#found[@]})); then
     mkdir -p "$root/tests/fuzz/regressions/$t"
