@@ -1,6 +1,6 @@
 # Mirrors the data directories into the staging directory, removing files that
 # no longer exist in the source tree so the stage never serves stale data.
-foreach(dir sdk lib templates examples)
+foreach(dir sdk lib templates examples examples_v2_1_7)
   if(EXISTS ${DST}/${dir})
     file(REMOVE_RECURSE ${DST}/${dir})
   endif()

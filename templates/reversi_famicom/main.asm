@@ -17,6 +17,10 @@
 ; 88) inside a ring of WALL bytes, so a walk in any of the eight directions
 ; stops at the wall without bounds checks. All VRAM writes during play go
 ; through a small buffer (vbuf) that the NMI copies in vertical blank.
+;
+; The example project examples_v2_1_7/reversi_famicom_demo of the installation
+; is this program split into several sources; the section headers below name
+; the file that holds each part there.
 
     .include "nes/nes.inc"
 
@@ -397,7 +401,7 @@ random:
     RTS
 
 ; ---------------------------------------------------------------------------
-; Title
+; Title                                                        (src/title.asm)
 
 enter_title:
     JSR screen_off
@@ -584,7 +588,7 @@ title_frame:
     RTS
 
 ; ---------------------------------------------------------------------------
-; Play
+; Play                                                          (src/play.asm)
 
 enter_play:
     JSR screen_off
@@ -1163,7 +1167,7 @@ draw_sprites:
     RTS
 
 ; ---------------------------------------------------------------------------
-; Rules
+; Rules                                                        (src/rules.asm)
 
 ; Flips of the move at mv_pos for mv_side: A = mv_flips = the number of
 ; discs it turns over (0: not a legal move). Changes nothing.
@@ -1282,6 +1286,8 @@ find_moves:
     RTS
 
 ; ---------------------------------------------------------------------------
+; The CPU                                                        (src/cpu.asm)
+;
 ; The CPU's choice: best_pos among the side's moves (moves[] must hold them).
 ; EASY: the move that turns most, with a little chance. NORMAL: the square's
 ; weight, less three points for every reply the move leaves the other side
@@ -1394,7 +1400,7 @@ copy_moves_aside:
     RTS
 
 ; ---------------------------------------------------------------------------
-; Result
+; Result                                                      (src/result.asm)
 
 enter_result:
     JSR screen_off
@@ -1490,7 +1496,7 @@ result_frame:
     RTS
 
 ; ---------------------------------------------------------------------------
-; Routines of the SDK
+; Routines of the SDK                                           (src/data.asm)
 
     PAD_ROUTINES
     PPU_TEXT_ROUTINES
