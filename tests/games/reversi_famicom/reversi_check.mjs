@@ -123,8 +123,8 @@ const parts = {
     p[pos_of(0, 0)] = WHITE; p[pos_of(0, 1)] = BLACK;  // white at c1 closes b1; black closes nothing
     check(legal_moves(p, BLACK).size === 0 && legal_moves(p, WHITE).size > 0, "(the pass position is what it should be)");
     inject(g, p, BLACK);
-    check(g.phase() === K("PHASE_PASS") && text_at(run, 22, 16, 6) === "BLACK " && text_at(run, 22, 17, 6) === "PASSES",
-      `black, with no legal move, passes with a message (${text_at(run, 22, 16, 8)}/${text_at(run, 22, 17, 8)})`);
+    check(g.phase() === K("PHASE_PASS") && run.text_visible(23, 16, "BLACK ") && run.text_visible(23, 17, "PASSES"),
+      `black, with no legal move, passes with a message (${text_at(run, 23, 16, 8)}/${text_at(run, 23, 17, 8)})`);
     g.until(() => g.phase() !== K("PHASE_PASS"), 200);
     g.run.run(2);
     check(g.byte("side") === WHITE && same_map(g.moves(), legal_moves(p, WHITE)), "after the message it is white's turn");
@@ -136,7 +136,7 @@ const parts = {
     check(legal_moves(e, BLACK).size === 0 && legal_moves(e, WHITE).size === 0, "(the end position has no moves)");
     g.set("cpu_white", 0);
     inject(g, e, WHITE);
-    check(g.phase() === K("PHASE_END") && text_at(run, 22, 16, 4) === "GAME", "neither side can move: GAME OVER");
+    check(g.phase() === K("PHASE_END") && run.text_visible(23, 16, "GAME") && run.text_visible(23, 17, "OVER"), "neither side can move: GAME OVER");
     g.run.run(120);
     check(g.state() === K("STATE_PLAY"), "the final board stays for two seconds and more");
     check(g.until(() => g.state() === K("STATE_RESULT"), 120), "then the result screen comes");
@@ -160,7 +160,10 @@ const parts = {
   play() {
     const g = start_game();
     const run = g.run;
-    check(run.nametable_text(4, 3, 7) === "REVERSI" && run.text_visible(25, 8, "BLACK"), "START leads from the title to the board");
+    const square_tiles = [4, 10, 19].every((c) => (run.ppu_byte(0x2000 + 12 * 32 + c) & 0xf0) === 0x80 &&
+                                                 run.bg_cell_match(c, 12) > 0.95);
+    check(square_tiles && run.text_visible(25, 8, "BLACK") && run.text_visible(25, 12, "WHITE"),
+      "START leads from the title to the board");
     g.until(() => g.phase() === K("PHASE_HUMAN"), 60);
     const x0 = run.oam(0).x;
     g.press("RIGHT");
