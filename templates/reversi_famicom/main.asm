@@ -32,6 +32,7 @@ DEFINE BLACK 1
 DEFINE WHITE 2
 DEFINE WALL  3
 DEFINE TURNING 3                ; square shown as a disc seen edge-on
+DEFINE HINT    4                ; empty square marked as a legal move
 
 DEFINE STATE_TITLE  0
 DEFINE STATE_PLAY   1
@@ -128,6 +129,7 @@ flip_count:   .res 1            ; entries of flip_list
 redraw_head:  .res 1            ; redraw queue: next entry to draw
 redraw_tail:  .res 1            ; and next free entry
 flip_stage:   .res 1            ; 1: discs edge-on, 2: done
+hints_shown:  .res 1            ; the player's legal moves are marked
 vbuf_len:     .res 1
 digits:       .res 2            ; two decimal digits, tens first
 vaddr:        .res 2            ; VRAM address for vbuf helpers
@@ -139,8 +141,8 @@ moves:        .res 100          ; flips of each move of the side to move
 saved_board:  .res 100          ; board kept while the CPU tries a move
 candidates:   .res 100          ; the CPU's own moves while it tries them
 flip_list:    .res 24           ; positions turned over by the last move
-redraw_pos:   .res 32           ; squares waiting to be drawn ...
-redraw_state: .res 32           ; ... and what they show
+redraw_pos:   .res 96           ; squares waiting to be drawn ...
+redraw_state: .res 96           ; ... and what they show
 vbuf:         .res 128          ; [addr hi, addr lo, length, bytes...]...
 
 ; ---------------------------------------------------------------------------
@@ -648,6 +650,7 @@ enter_play:
     STA paused
     STA redraw_head
     STA redraw_tail
+    STA hints_shown
     JMP screen_on
 
 ; text_ptr = "CPU" when A is 1, else "YOU".
@@ -851,6 +854,10 @@ phase_turn:
     STA phase
     LDA #0
     STA repeat
+    LDA #HINT
+    JSR queue_moves
+    LDA #1
+    STA hints_shown
     LDA #MSG_YOUR_MOVE
     JSR show_message
     JMP draw_sprites
@@ -906,8 +913,10 @@ phase_end:
 .wait:
     JMP draw_sprites
 
-; The player: the D-pad moves the cursor (wrapping round), A plays.
+; The player: the D-pad moves the cursor (wrapping round), A plays. The
+; legal moves are marked with a dot meanwhile.
 phase_human:
+    JSR drain_redraws
     JSR move_cursor
     PAD_PRESSED PAD_A
     BEQ .done
@@ -1010,6 +1019,13 @@ play_move:
     STA mv_pos
     LDA side
     STA mv_side
+    LDA hints_shown             ; the player's dots go first
+    BEQ .apply
+    LDA #0
+    STA hints_shown
+    LDA #EMPTY
+    JSR queue_moves
+.apply:
     JSR apply_move
     APU_SFX_START place_sfx
     LDX redraw_tail
@@ -1079,6 +1095,26 @@ phase_flip:
     STA phase
 .wait:
     JMP draw_sprites
+
+; Queues every square of moves[] (the legal moves) to be drawn as state A.
+queue_moves:
+    STA tmp
+    LDX redraw_tail
+    LDY #11
+.square:
+    LDA moves,Y
+    BEQ .next
+    TYA
+    STA redraw_pos,X
+    LDA tmp
+    STA redraw_state,X
+    INX
+.next:
+    INY
+    CPY #89
+    BNE .square
+    STX redraw_tail
+    RTS
 
 drain_redraws:
     LDA #SQUARES_PER_FRAME
@@ -1583,8 +1619,10 @@ msg_paused:   TEXT_STRING "PAUSE   "
 msg_blank:    TEXT_STRING "        "
 
 ; Palettes. Title: 0 menu text, 1-3 the letters (red, yellow, green) and the
-; discs. Board: 0 the board, 1 the frame, 2 white text, 3 yellow text. The
-; sprites: 0 and 1 the cursor's two blink colours, 2 the pointer.
+; discs. Board: 0 the board (felt, white, grey; the black is the backdrop),
+; 1 the frame, 2 white text, 3 yellow text; sprites 0 and 1 the cursor's two
+; blink colours (yellow, white), 2 the pointer. Result: 0 white text, 1 the
+; frame, 2 yellow, 3 the discs.
 title_palettes:
     PALETTE_ROW COLOR_BLACK, COLOR_WHITE, $3C, $21
     PALETTE_ROW COLOR_BLACK, COLOR_RED, $36, COLOR_DARK_RED
@@ -1600,7 +1638,7 @@ board_palettes:
     PALETTE_ROW COLOR_BLACK, COLOR_WHITE, COLOR_GRAY, COLOR_DARK_GRAY
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_ORANGE, COLOR_RED
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_ORANGE, COLOR_BLACK
-    PALETTE_ROW COLOR_BLACK, COLOR_RED, COLOR_ORANGE, COLOR_BLACK
+    PALETTE_ROW COLOR_BLACK, COLOR_WHITE, COLOR_ORANGE, COLOR_BLACK
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_ORANGE, COLOR_BLACK
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_ORANGE, COLOR_BLACK
 result_palettes:

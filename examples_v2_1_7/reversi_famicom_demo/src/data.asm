@@ -86,8 +86,10 @@ msg_paused:   TEXT_STRING "PAUSE   "
 msg_blank:    TEXT_STRING "        "
 
 ; Palettes. Title: 0 menu text, 1-3 the letters (red, yellow, green) and the
-; discs. Board: 0 the board, 1 the frame, 2 white text, 3 yellow text. The
-; sprites: 0 and 1 the cursor's two blink colours, 2 the pointer.
+; discs. Board: 0 the board (felt, white, grey; the black is the backdrop),
+; 1 the frame, 2 white text, 3 yellow text; sprites 0 and 1 the cursor's two
+; blink colours (yellow, white), 2 the pointer. Result: 0 white text, 1 the
+; frame, 2 yellow, 3 the discs.
 title_palettes:
     PALETTE_ROW COLOR_BLACK, COLOR_WHITE, $3C, $21
     PALETTE_ROW COLOR_BLACK, COLOR_RED, $36, COLOR_DARK_RED
@@ -103,7 +105,7 @@ board_palettes:
     PALETTE_ROW COLOR_BLACK, COLOR_WHITE, COLOR_GRAY, COLOR_DARK_GRAY
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_ORANGE, COLOR_RED
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_ORANGE, COLOR_BLACK
-    PALETTE_ROW COLOR_BLACK, COLOR_RED, COLOR_ORANGE, COLOR_BLACK
+    PALETTE_ROW COLOR_BLACK, COLOR_WHITE, COLOR_ORANGE, COLOR_BLACK
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_ORANGE, COLOR_BLACK
     PALETTE_ROW COLOR_BLACK, COLOR_YELLOW, COLOR_ORANGE, COLOR_BLACK
 result_palettes:

@@ -32,6 +32,7 @@ DEFINE BLACK 1
 DEFINE WHITE 2
 DEFINE WALL  3
 DEFINE TURNING 3                ; square shown as a disc seen edge-on
+DEFINE HINT    4                ; empty square marked as a legal move
 
 DEFINE STATE_TITLE  0
 DEFINE STATE_PLAY   1
@@ -128,6 +129,7 @@ flip_count:   .res 1            ; entries of flip_list
 redraw_head:  .res 1            ; redraw queue: next entry to draw
 redraw_tail:  .res 1            ; and next free entry
 flip_stage:   .res 1            ; 1: discs edge-on, 2: done
+hints_shown:  .res 1            ; the player's legal moves are marked
 vbuf_len:     .res 1
 digits:       .res 2            ; two decimal digits, tens first
 vaddr:        .res 2            ; VRAM address for vbuf helpers
@@ -139,8 +141,8 @@ moves:        .res 100          ; flips of each move of the side to move
 saved_board:  .res 100          ; board kept while the CPU tries a move
 candidates:   .res 100          ; the CPU's own moves while it tries them
 flip_list:    .res 24           ; positions turned over by the last move
-redraw_pos:   .res 32           ; squares waiting to be drawn ...
-redraw_state: .res 32           ; ... and what they show
+redraw_pos:   .res 96           ; squares waiting to be drawn ...
+redraw_state: .res 96           ; ... and what they show
 vbuf:         .res 128          ; [addr hi, addr lo, length, bytes...]...
 
 ; ---------------------------------------------------------------------------

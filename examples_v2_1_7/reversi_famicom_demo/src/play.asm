@@ -59,6 +59,7 @@ enter_play:
     STA paused
     STA redraw_head
     STA redraw_tail
+    STA hints_shown
     JMP screen_on
 
 ; text_ptr = "CPU" when A is 1, else "YOU".
@@ -262,6 +263,10 @@ phase_turn:
     STA phase
     LDA #0
     STA repeat
+    LDA #HINT
+    JSR queue_moves
+    LDA #1
+    STA hints_shown
     LDA #MSG_YOUR_MOVE
     JSR show_message
     JMP draw_sprites
@@ -317,8 +322,10 @@ phase_end:
 .wait:
     JMP draw_sprites
 
-; The player: the D-pad moves the cursor (wrapping round), A plays.
+; The player: the D-pad moves the cursor (wrapping round), A plays. The
+; legal moves are marked with a dot meanwhile.
 phase_human:
+    JSR drain_redraws
     JSR move_cursor
     PAD_PRESSED PAD_A
     BEQ .done
@@ -421,6 +428,13 @@ play_move:
     STA mv_pos
     LDA side
     STA mv_side
+    LDA hints_shown             ; the player's dots go first
+    BEQ .apply
+    LDA #0
+    STA hints_shown
+    LDA #EMPTY
+    JSR queue_moves
+.apply:
     JSR apply_move
     APU_SFX_START place_sfx
     LDX redraw_tail
@@ -490,6 +504,26 @@ phase_flip:
     STA phase
 .wait:
     JMP draw_sprites
+
+; Queues every square of moves[] (the legal moves) to be drawn as state A.
+queue_moves:
+    STA tmp
+    LDX redraw_tail
+    LDY #11
+.square:
+    LDA moves,Y
+    BEQ .next
+    TYA
+    STA redraw_pos,X
+    LDA tmp
+    STA redraw_state,X
+    INX
+.next:
+    INY
+    CPY #89
+    BNE .square
+    STX redraw_tail
+    RTS
 
 drain_redraws:
     LDA #SQUARES_PER_FRAME
