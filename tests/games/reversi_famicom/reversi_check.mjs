@@ -160,11 +160,16 @@ const parts = {
   play() {
     const g = start_game();
     const run = g.run;
-    const square_tiles = [4, 10, 19].every((c) => (run.ppu_byte(0x2000 + 12 * 32 + c) & 0xf0) === 0x80 &&
+    const square_tiles = [4, 10, 19].every((c) => run.ppu_byte(0x2000 + 12 * 32 + c) >= 0x80 && run.ppu_byte(0x2000 + 12 * 32 + c) < 0x94 &&
                                                  run.bg_cell_match(c, 12) > 0.95);
     check(square_tiles && run.text_visible(25, 8, "BLACK") && run.text_visible(25, 12, "WHITE"),
       "START leads from the title to the board");
     g.until(() => g.phase() === K("PHASE_HUMAN"), 60);
+    run.run(8);
+    const square_tile = (p) => run.ppu_byte(0x2000 + (8 + 2 * (Math.floor(p / 10) - 1)) * 32 + 4 + 2 * ((p % 10) - 1));
+    const opening = legal_moves(start_board(), BLACK);
+    check(SQUARES.every((p) => square_tile(p) === (opening.has(p) ? 0x90 : [0x80, 0x84, 0x88][start_board()[p]])),
+      "the board shows the discs and marks the player's legal moves");
     const x0 = run.oam(0).x;
     g.press("RIGHT");
     check(run.oam(0).x === x0 + 16, `RIGHT moves the cursor one square (${x0} -> ${run.oam(0).x})`);
@@ -197,6 +202,12 @@ const parts = {
         const f = run.frame_no;
         g.press("A", 1);
         if (apu_writes_between(run, f, run.frame_no + 3, 0x4004, 0x4007).length > 0) sfx_ok++;
+        if (human_moves === 0) {
+          let edge_on = false;
+          for (let i = 0; i < 12 && !edge_on; i++, run.run(1))
+            edge_on = flips(board, target, BLACK).every((p) => square_tile(p) === 0x8c);
+          check(edge_on, "turned discs show edge-on for a moment");
+        }
         g.until(() => g.phase() !== K("PHASE_FLIP"), 120);
         const want = apply(board, target, BLACK);
         if (JSON.stringify(g.board()) !== JSON.stringify(want)) human_bad++;
