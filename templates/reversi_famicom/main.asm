@@ -61,8 +61,7 @@ DEFINE SQUARES_PER_FRAME 6      ; square redraws the NMI can take at once
 DEFINE TILE_SQUARE  $80         ; + 4 * square state
 DEFINE TILE_CURSOR  $C0
 DEFINE TILE_POINTER $C1
-DEFINE CURSOR_SPRITE  0         ; OAM sprites 0-3
-DEFINE POINTER_SPRITE 4
+DEFINE POINTER_SPRITE 4         ; OAM sprites 0-3 are the cursor's corners
 
 ; Panel positions (nametable 0).
 DEFINE PANEL_BLACK_COUNT $2139  ; column 25, row 9
@@ -1325,10 +1324,12 @@ find_moves:
 ; The CPU                                                        (src/cpu.asm)
 ;
 ; The CPU's choice: best_pos among the side's moves (moves[] must hold them).
-; EASY: the move that turns most, with a little chance. NORMAL: the square's
-; weight, less three points for every reply the move leaves the other side
-; and 40 when a reply takes a corner; ties broken by the random state, so a
-; game is the same for the same seed and input.
+; EASY: the move that turns most. NORMAL: the square's weight (corners best,
+; the squares touching a corner worst), less three points for every reply
+; the move leaves the other side and 40 when a reply takes a corner. A little
+; chance from the random state (0..7 for EASY, 0..3 for NORMAL) varies close
+; calls; the state is seeded at START, so the same seed and input give the
+; same game.
 
 choose_move:
     LDA #0

@@ -61,8 +61,7 @@ DEFINE SQUARES_PER_FRAME 6      ; square redraws the NMI can take at once
 DEFINE TILE_SQUARE  $80         ; + 4 * square state
 DEFINE TILE_CURSOR  $C0
 DEFINE TILE_POINTER $C1
-DEFINE CURSOR_SPRITE  0         ; OAM sprites 0-3
-DEFINE POINTER_SPRITE 4
+DEFINE POINTER_SPRITE 4         ; OAM sprites 0-3 are the cursor's corners
 
 ; Panel positions (nametable 0).
 DEFINE PANEL_BLACK_COUNT $2139  ; column 25, row 9

@@ -238,6 +238,7 @@ const parts = {
     check(cpu_moves > 5 && cpu_bad === 0, `every CPU answer is a legal move, played right (${cpu_moves} moves, ${cpu_bad} wrong)`);
     check(slowest <= 60, `the CPU answers within a second (slowest: ${slowest} frames)`);
     check(g.state() === K("STATE_RESULT"), `the game reaches the result screen (${passes} passes on the way)`);
+    const result_from = run.frame_no;
     run.run(10);
     const final = g.board();
     const nb = Number(text_at(run, 19, 10, 2)), nw = Number(text_at(run, 19, 14, 2));
@@ -247,6 +248,8 @@ const parts = {
     check(text_at(run, 11, 19, 11) === winner, `the winner is named (${text_at(run, 11, 19, 11)})`);
     check(run.colours() >= 6, `the result screen is colourful (${run.colours()} colours)`);
     run.run(60);
+    const fanfare = apu_writes_between(run, result_from, run.frame_no, 0x4002, 0x4002).map((w) => w.value);
+    check(fanfare.includes(0xd5) && new Set(fanfare).size >= 3, "the result screen plays its fanfare on pulse 1");
     g.press("START", 10);
     check(g.state() === K("STATE_TITLE"), "START returns to the title");
     check(run.nametable_text(7, 14, 5) === "BLACK", "the title's menu is back");
@@ -298,6 +301,12 @@ const parts = {
     const r = run_alive(run, 20000, holds, { counter_address: K("nmi_count"), step: 50 });
     check(r.ok, `20,000 frames of random input keep the game running ${r.reason}`);
     check(g.byte("board") === 3 && g.byte("board", 99) === 3, "the board's wall ring is intact");
+    // RAM the program does not reserve (after the last zero-page variable, tmp,
+    // and after the last RAM buffer, vbuf) was cleared at reset and stays clear.
+    const stray = [];
+    for (let a = K("tmp") + 1; a < 0x100; a++) if (run.cpu_byte(a)) stray.push(a);
+    for (let a = K("vbuf") + 128; a < 0x800; a++) if (run.cpu_byte(a)) stray.push(a);
+    check(stray.length === 0, `nothing is written outside the reserved RAM (${stray.slice(0, 4).map((a) => a.toString(16))})`);
   },
 };
 
