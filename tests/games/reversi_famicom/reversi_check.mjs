@@ -178,6 +178,15 @@ const parts = {
     for (let i = 0; i < 4; i++) g.press("RIGHT");
     check(g.byte("cur_col") === 0 && run.oam(0).x === 32, "past the right edge it wraps round to the left");
     check([0, 1, 2, 3].every((i) => run.sprite_drawn(i) >= 0.9), "the cursor's four corners are drawn");
+    // START pauses: the cursor stays, the panel says so; START again goes on.
+    g.press("START");
+    const paused_at = run.oam(0).x;
+    g.press("RIGHT");
+    check(g.byte("paused") === 1 && run.oam(0).x === paused_at && run.text_visible(23, 16, "PAUSE"),
+      "START pauses: the D-pad does nothing and PAUSE is shown");
+    g.press("START");
+    check(g.byte("paused") === 0 && run.text_visible(23, 16, "YOUR") && run.text_visible(23, 17, "MOVE"),
+      "START again resumes with the message of the turn");
     // A where it is not legal: a buzz, nothing placed
     const before = run.apu_writes.length;
     g.press("A");
@@ -246,6 +255,7 @@ const parts = {
       `the result counts (${nb} + ${nw}) add up to the discs on the board`);
     const winner = nb > nw ? "BLACK WINS!" : nw > nb ? "WHITE WINS!" : " DRAW GAME ";
     check(text_at(run, 11, 19, 11) === winner, `the winner is named (${text_at(run, 11, 19, 11)})`);
+    check(nw > nb, `the CPU (NORMAL) beats a player who always takes the first legal move (${nw} to ${nb})`);
     check(run.colours() >= 6, `the result screen is colourful (${run.colours()} colours)`);
     run.run(60);
     const fanfare = apu_writes_between(run, result_from, run.frame_no, 0x4002, 0x4002).map((w) => w.value);
@@ -291,6 +301,26 @@ const parts = {
       finals.push(JSON.stringify(gg.board()));
     }
     check(finals[0] === finals[1], "the same seed and input give the same game");
+    // EASY: both CPUs again, from a menu with the level changed.
+    const easy = new Game(new NesRun(modules, project.rom), project.syms);
+    easy.run.run(120);
+    easy.press("RIGHT"); easy.press("DOWN"); easy.press("DOWN"); easy.press("RIGHT");
+    check(easy.byte("level") === 0 && easy.run.nametable_text(17, 18, 4) === "EASY", "the menu sets the CPU to EASY");
+    easy.press("START", 5);
+    let easy_bad = 0, easy_moves = 0, prev = -1, before = null, side = 0;
+    while (easy.state() === K("STATE_PLAY") && easy.run.frame_no < 12000) {
+      const ph = easy.phase();
+      if (ph === K("PHASE_THINK") && prev !== ph) { before = easy.board(); side = easy.byte("side"); }
+      if (ph === K("PHASE_FLIP") && prev !== ph && before) {
+        const now = easy.board();
+        const placed = SQUARES.filter((p) => before[p] === EMPTY && now[p] !== EMPTY);
+        if (placed.length !== 1 || JSON.stringify(now) !== JSON.stringify(apply(before, placed[0], side))) easy_bad++;
+        easy_moves++;
+      }
+      prev = ph;
+      easy.run.run(1);
+    }
+    check(easy.state() === K("STATE_RESULT") && easy_bad === 0, `EASY CPUs finish a game with legal moves only (${easy_moves} moves)`);
   },
 
   alive() {
