@@ -281,12 +281,13 @@ const parts = {
       const gg = r ? g : new Game(rr, project.syms);
       if (!r) { rr.run(120); gg.press("RIGHT"); }
       gg.press("START", 5);
-      let bad = 0, moves = 0, prev = -1, before = null, side = 0;
+      let bad = 0, moves = 0, prev = -1, before = null, side = 0, think_from = 0, slowest = 0;
       const limit = rr.frame_no + 9000;
       while (gg.state() === K("STATE_PLAY") && rr.frame_no < limit) {
         const ph = gg.phase();
-        if (ph === K("PHASE_THINK") && prev !== ph) { before = gg.board(); side = gg.byte("side"); }
+        if (ph === K("PHASE_THINK") && prev !== ph) { before = gg.board(); side = gg.byte("side"); think_from = rr.frame_no; }
         if (ph === K("PHASE_FLIP") && prev !== ph && before) {
+          slowest = Math.max(slowest, rr.frame_no - think_from);
           const now = gg.board();
           const placed = SQUARES.filter((p) => before[p] === EMPTY && now[p] !== EMPTY);
           if (placed.length !== 1 || JSON.stringify(now) !== JSON.stringify(apply(before, placed[0], side)) ||
@@ -298,6 +299,7 @@ const parts = {
       }
       check(gg.state() === K("STATE_RESULT"), `CPU against CPU finishes a game by itself (${moves} moves)`);
       check(bad === 0, "every move of both CPUs is legal and turns what the rules turn");
+      check(slowest <= 60, `each CPU move comes within a second (slowest: ${slowest} frames)`);
       finals.push(JSON.stringify(gg.board()));
     }
     check(finals[0] === finals[1], "the same seed and input give the same game");
