@@ -1,7 +1,7 @@
-# Mirrors the data directories and contrib/ (editor files) into the staging
-# directory, removing files that no longer exist in the source tree so the
-# stage never serves stale data.
-foreach(dir sdk lib templates examples contrib)
+# Mirrors the data directories (and contrib/, the editor files) into the
+# staging directory, removing files that no longer exist in the source tree so
+# the stage never serves stale data.
+foreach(dir sdk lib templates examples examples_v2_1_7 contrib)
   if(EXISTS ${DST}/${dir})
     file(REMOVE_RECURSE ${DST}/${dir})
   endif()
