@@ -159,6 +159,24 @@ TEST(Sdk, HeaderVectorsAndChrMacrosLayOutTheRom) {
   EXPECT_EQ(zt::hex_bytes({rom16.begin() + 16, rom16.begin() + 19}), "4C 00 C0");
 }
 
+TEST(Sdk, RamBeginPlacesVariablesOutsideTheImage) {
+  zt::TempDir dir;
+  const std::vector<unsigned char> rom = assemble_nes(dir,
+                                                      "  .include \"nes/nes.inc\"\n"
+                                                      "  NES_HEADER 2, 1, 0, 0\n"
+                                                      "  NES_RAM_BEGIN $0300\n"
+                                                      "counter: .res 2\n"
+                                                      "flag: .res 1\n"
+                                                      "  NES_PRG_BEGIN\n"
+                                                      "RESET: LDA flag\n"
+                                                      "  STA counter+1\n"
+                                                      "  JMP RESET\n"
+                                                      "  NES_VECTORS RESET, RESET, RESET\n"
+                                                      "  NES_CHR_EMPTY\n");
+  ASSERT_EQ(rom.size(), 40976u);
+  EXPECT_EQ(zt::hex_bytes({rom.begin() + 16, rom.begin() + 22}), "AD 02 03 8D 01 03");
+}
+
 // The "Typical source" of the sdk help topic, as printed there.
 TEST(Sdk, TheHelpTopicsTypicalSourceAssembles) {
   zt::TempDir dir;
