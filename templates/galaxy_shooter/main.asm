@@ -77,7 +77,8 @@ DEFINE TITLE_PUSH  $230B    ; row 24, column 11
 DEFINE OVER_SCORE  $2252    ; row 18, column 18
 DEFINE OVER_HI     $2292    ; row 20, column 18
 DEFINE OVER_PUSH   $230B    ; row 24, column 11
-DEFINE CLEAR_STAGE $2299    ; row 20, column 25
+DEFINE CLEAR_DIGITS_X 200   ; the next stage's number on the clear screen,
+DEFINE CLEAR_DIGITS_Y 159   ; in sprites (row 20, column 25)
 DEFINE STAR_COLOURS $3F0D   ; background palette 3, entries 1..3
 
 ; ---------------------------------------------------------------- RAM
@@ -99,6 +100,7 @@ temp:         .res 4
 ptr:          .res 2
 rng:          .res 1        ; random bytes (never 0)
 ppu_mask:     .res 1        ; PPUMASK for the NMI to write
+title_timer:  .res 2        ; frames on the title or GAME OVER screen
 music_once:   .res 1        ; 1: the tune stops at its end instead of looping
 ship_x:       .res 1
 shot_x:       .res SHOTS
@@ -137,7 +139,10 @@ vram_list: .res 64          ; runs of [address high, low, count, bytes...], 0 en
 RESET:
     NES_INIT
     APU_INIT
+    LDA #START_LIVES
+    STA game_lives
     LDA #1
+    STA game_stage
     STA rng
     LDA #PPUCTRL_NMI | PPUCTRL_SPR_1000   ; rendering stays off (ppu_mask 0)
     STA PPUCTRL
@@ -296,14 +301,16 @@ enter_title:
     JSR screen_on
     LDA #ST_TITLE
     JSR set_state
+    JSR title_reset
     APU_MUSIC_START galaxy_theme
     LDA #0
     STA music_once
     RTS
 
 title_frame:
+    JSR title_tick
     JSR list_hi_score
-    LDA nmi_count
+    LDA title_timer
     AND #$20                ; PUSH START blinks every 32 frames
     JSR list_push_start
     LDA pad1_new
@@ -321,8 +328,9 @@ title_frame:
     RTS
 
 start_frame:
+    JSR title_tick
     JSR list_hi_score
-    LDA nmi_count
+    LDA title_timer
     AND #$04                ; fast blinking while the fanfare plays
     JSR list_push_start
     LDA game_timer
@@ -359,6 +367,19 @@ list_push_start:
 
 push_start_text:
     .byte "PUSH START"
+
+title_reset:
+    LDA #0
+    STA title_timer
+    STA title_timer+1
+    RTS
+
+title_tick:
+    INC title_timer
+    BNE .counted
+    INC title_timer+1
+.counted:
+    RTS
 
 ; Opens a run in vram_list: address A (high), Y (low), X bytes to follow.
 ; Returns X = where the bytes go; the caller stores vram_at after them.
@@ -437,6 +458,18 @@ start_stage:
     LDA #1
     JSR load_screen
     JSR screen_on
+    JSR formation_setup
+    LDA #0
+    STA cheat_clear
+    APU_MUSIC_START galaxy_theme
+    LDA #0
+    STA music_once
+    LDA #ST_PLAY
+    JMP set_state
+
+; The formation of game_stage in its slots, its difficulty level, a new
+; fighter.
+formation_setup:
     LDA game_stage
     SEC
     SBC #1
@@ -457,15 +490,9 @@ start_stage:
     LDA #0
     STA form_dir
     STA divers
-    STA cheat_clear
     LDA #120                ; a moment before the first dive
     STA dive_timer
-    JSR new_fighter
-    APU_MUSIC_START galaxy_theme
-    LDA #0
-    STA music_once
-    LDA #ST_PLAY
-    JMP set_state
+    JMP new_fighter
 
 ; The fighter in the middle, no shots, no bullets.
 new_fighter:
@@ -519,6 +546,8 @@ play_frame:
     LDA cheat_clear
     BEQ .no_cheat
     JSR destroy_all
+    LDA #0
+    STA cheat_clear
 .no_cheat:
     JSR play_hud
     JSR draw_play
@@ -580,7 +609,7 @@ formation_left:
 .found:
     RTS
 
-; The test cheat: every enemy still flying bursts at once (no score).
+; Every enemy still flying bursts at once (no score): the test switch.
 destroy_all:
     LDX #ENEMIES-1
 .enemy:
@@ -592,8 +621,6 @@ destroy_all:
 .next:
     DEX
     BPL .enemy
-    LDA #0
-    STA cheat_clear
     RTS
 
 ; ---------------------------------------------------------------- the fighter
@@ -1432,15 +1459,6 @@ enter_clear:
     LDA #0
     STA stage_digits+1
 .digits:
-    LDA #<stage_digits
-    STA ptr
-    LDA #>stage_digits
-    STA ptr+1
-    LDA #>CLEAR_STAGE
-    LDX #<CLEAR_STAGE
-    JSR ppu_at
-    LDY #2
-    JSR ppu_digits
     JSR screen_on
     APU_MUSIC_START clear_fanfare
     LDA #1
@@ -1449,6 +1467,27 @@ enter_clear:
     JMP set_state
 
 clear_frame:
+    OAM_HIDE_ALL            ; the next stage's number, highest digit first
+    LDA #0
+    STA oam_at
+    LDA #SPR_PALETTE_0
+    STA temp+1
+    LDA #CLEAR_DIGITS_X
+    STA temp+2
+    LDX #1
+.digit:
+    LDA stage_digits,X
+    CLC
+    ADC #'0'
+    STA temp
+    LDA #CLEAR_DIGITS_Y
+    JSR put_sprite
+    LDA temp+2
+    CLC
+    ADC #8
+    STA temp+2
+    DEX
+    BPL .digit
     LDA game_timer
     CMP #CLEAR_FRAMES
     BCC .wait
@@ -1492,6 +1531,7 @@ enter_over:
     DEY
     BNE .blank
     JSR screen_on
+    JSR title_reset
     APU_MUSIC_START gameover_jingle
     LDA #1
     STA music_once
@@ -1499,10 +1539,11 @@ enter_over:
     JMP set_state
 
 over_frame:
+    JSR title_tick
     LDA game_timer
     CMP #OVER_WAIT
     BCC .wait
-    LDA nmi_count
+    LDA title_timer
     AND #$20
     JSR list_push_start
     LDA pad1_new
