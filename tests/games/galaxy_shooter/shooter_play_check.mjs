@@ -89,6 +89,10 @@ const dive_track = [];
 let tracked = -1;
 const f_fight = run.frame_no + 1;
 let score_before = g.score();
+const POINTS = [[150, 300], [50, 100], [30, 60]];   // per kind: in line, diving
+const KIND_OF_ROW = [0, 1, 2, 2];
+let scored_hits = 0, wrong_points = 0, kinds_hit = new Set(), diving_hits = 0, stars = new Set();
+let prev_states = g.bytes("en_state", ENEMIES), prev_score = g.score();
 for (let i = 0; i < 1500 && g.state !== ST.OVER && g.state !== ST.CLEAR; i++) {
   const f = run.frame_no + 1;
   // fire every 8 frames, drifting under the formation
@@ -99,6 +103,22 @@ for (let i = 0; i < 1500 && g.state !== ST.OVER && g.state !== ST.CLEAR; i++) {
   g.frames(1, holds);
   const states = g.bytes("en_state", ENEMIES);
   if (states.includes(EN.BURST)) burst_seen = true;
+  // every burst this frame scores by kind, double while diving
+  if (g.state === ST.PLAY) {
+    let expected = 0;
+    states.forEach((st, i) => {
+      if (st !== EN.BURST || prev_states[i] === EN.BURST || prev_states[i] === EN.DEAD) return;
+      const kind = KIND_OF_ROW[Math.floor(i / 6)], diving = prev_states[i] !== EN.FORM;
+      expected += POINTS[kind][diving ? 1 : 0];
+      kinds_hit.add(kind);
+      if (diving) diving_hits++;
+      scored_hits++;
+    });
+    if (g.score() - prev_score !== expected) wrong_points++;
+  }
+  prev_states = states;
+  prev_score = g.score();
+  stars.add(run.palette_colour(13));
   if (tracked < 0) tracked = states.indexOf(EN.DIVE);
   if (tracked >= 0 && states[tracked] === EN.DIVE && dive_track.length < 60)
     dive_track.push(g.byte("en_x", tracked));
@@ -121,6 +141,9 @@ for (let i = 0; i < 1500 && g.state !== ST.OVER && g.state !== ST.CLEAR; i++) {
 }
 c.check(g.score() > score_before, `shooting enemies raises the score in RAM (${g.score()})`);
 c.check(burst_seen, "a hit enemy bursts");
+c.check(scored_hits >= 5 && wrong_points === 0,
+  `each hit scores by kind, double while diving (${scored_hits} hits, kinds ${[...kinds_hit].join(",")}, ${diving_hits} diving, ${wrong_points} wrong)`);
+c.check(stars.size >= 3, `the stars twinkle (${stars.size} colours of one star palette entry)`);
 c.check(noise(f_fight, run.frame_no) > 0, "bursts sound (noise)");
 c.check(dive_seen, "enemies break away and dive");
 const steps = dive_track.slice(1).map((x, i) => x - dive_track[i]);
@@ -150,6 +173,9 @@ const f_clear = run.frame_no + 1;
 c.check(g.until(() => g.state === ST.CLEAR, 120), "a destroyed formation leads to the clear screen");
 g.frames(20);
 c.check(run.text_visible(8, 14, "CONGRATULATIONS!"), "the congratulations screen shows");
+const digits = g.sprites_with_tile(0x30).concat(g.sprites_with_tile(0x32)).sort((p, q) => p.x - q.x);
+c.check(digits.length === 2 && digits[0].tile === 0x30 && digits[1].tile === 0x32 && digits[0].x < digits[1].x,
+  "it names the next stage, 02");
 c.check(g.byte("game_stage") === 2, "the stage counts up");
 c.check(pulse1(f_clear, run.frame_no) > 4, "the clear fanfare plays (pulse 1)");
 c.check(g.until(() => g.state === ST.PLAY, 400), "the next stage begins");

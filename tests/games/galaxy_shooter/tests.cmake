@@ -29,3 +29,9 @@ add_test(NAME game_shooter_template_files
 add_test(NAME game_shooter_prebuilt_current
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/regen-template-builds.sh --check
                  --zavo ${ZAVO_STAGE_DIR}/zavo6502)
+
+add_test(NAME game_shooter_gallery
+         COMMAND ${ZAVO_NODE} ${ZAVO_SHOOTER_DIR}/shooter_gallery_check.mjs
+                 --zavo ${ZAVO_STAGE_DIR}/zavo6502
+                 --modules ${ZAVO_EMULATOR_DIR}/node_modules)
+set_tests_properties(game_shooter_gallery PROPERTIES FIXTURES_REQUIRED jsnes LABELS emulator)
