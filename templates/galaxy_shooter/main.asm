@@ -308,6 +308,7 @@ enter_title:
     RTS
 
 title_frame:
+    JSR draw_title
     JSR title_tick
     JSR list_hi_score
     LDA title_timer
@@ -328,6 +329,7 @@ title_frame:
     RTS
 
 start_frame:
+    JSR draw_title
     JSR title_tick
     JSR list_hi_score
     LDA title_timer
@@ -339,6 +341,39 @@ start_frame:
     JMP new_game
 .wait:
     RTS
+
+; The score table's three enemies, flapping beside their names.
+draw_title:
+    LDA #0
+    STA oam_at
+    LDA title_timer         ; wings change every 16 frames
+    LSR A
+    LSR A
+    LSR A
+    LSR A
+    AND #1
+    STA temp+3
+    LDX #2
+.kind:
+    TXA
+    ASL A
+    ORA temp+3
+    ADC #TILE_ENEMY
+    STA temp
+    TXA
+    CLC
+    ADC #SPR_PALETTE_1
+    STA temp+1
+    LDA #40
+    STA temp+2
+    LDA title_rows,X
+    JSR put_sprite
+    DEX
+    BPL .kind
+    RTS
+
+title_rows:                 ; y of the flagship, escort and drone lines
+    .byte 135, 151, 167
 
 ; A = 0: PUSH START at TITLE_PUSH (the same place on the GAME OVER
 ; screen), else blanks.

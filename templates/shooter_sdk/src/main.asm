@@ -130,6 +130,7 @@ enter_title:
     RTS
 
 title_frame:
+    JSR draw_title
     TITLE_TICK
     JSR list_hi_score
     LDA title_blink         ; PUSH START blinks every 32 frames
@@ -149,6 +150,7 @@ title_frame:
     RTS
 
 start_frame:
+    JSR draw_title
     TITLE_TICK
     JSR list_hi_score
     LDA title_timer
@@ -160,6 +162,39 @@ start_frame:
     JMP new_game
 .wait:
     RTS
+
+; The score table's three enemies, flapping beside their names.
+draw_title:
+    LDA #0
+    STA oam_at
+    LDA title_timer         ; wings change every 16 frames
+    LSR A
+    LSR A
+    LSR A
+    LSR A
+    AND #1
+    STA shooter_tmp+3
+    LDX #2
+.kind:
+    TXA
+    ASL A
+    ORA shooter_tmp+3
+    ADC #SHOOTER_TILE_ENEMY
+    STA shooter_tmp
+    TXA
+    CLC
+    ADC #SPR_PALETTE_1
+    STA shooter_tmp+1
+    LDA #40
+    STA shooter_tmp+2
+    LDA title_rows,X
+    JSR shooter_put_sprite
+    DEX
+    BPL .kind
+    RTS
+
+title_rows:                 ; y of the flagship, escort and drone lines
+    .byte 135, 151, 167
 
 ; A = 0: PUSH START at TITLE_PUSH (the same place on the GAME OVER
 ; screen), else blanks.
