@@ -13,6 +13,10 @@
 ; (both made by the asset tools), music from assets/mml/*.mml (compiled by
 ; every build into the .inc files included at the end).
 ;
+; build/ comes with a prebuilt copy of this game (the ROM with its listing,
+; map and symbols) under the template's placeholder name; a build of this
+; project writes its own ROM beside it.
+;
 ; The frame: the main loop runs the game for one frame, fills the OAM shadow
 ; page and a small list of background writes (vram_list), then waits; the
 ; NMI copies both to the PPU inside vertical blank.
