@@ -1,6 +1,8 @@
 // Plays one galaxy shooter template headless with scripted input and checks
 // what a player would see and hear, and the game's own RAM.
 //   node shooter_play_check.mjs --zavo BIN --modules DIR --template NAME
+import fs from "node:fs";
+import path from "node:path";
 import { parse_options, Checks, is_nrom_image, apu_writes_between } from "../game_support.mjs";
 import { Game, load_modules, build_template, ST, EN, TILE, OFF, ENEMIES, BULLETS } from "./shooter_support.mjs";
 
@@ -13,6 +15,11 @@ c.check(built.new_result.status === 0, "new succeeds");
 c.check(built.build_result.status === 0, `build succeeds with no other step ${built.build_result.err}`);
 c.check(is_nrom_image(built.rom), "the ROM is a 40,976-byte NROM image");
 if (!built.rom) c.finish();
+const prebuilt = path.join(built.dir, "build", "{{PROJECT_NAME}}.nes");
+c.check(fs.existsSync(prebuilt) && fs.readFileSync(prebuilt).equals(built.rom),
+  "the new project carries build/{{PROJECT_NAME}}.nes, equal to what build makes");
+if (opts.template === "shooter_sdk")
+  c.check(/multi-source aggregated 5 files/.test(built.build_result.out), "the build joins five sources");
 
 const g = new Game(modules, built);
 const run = g.run;
