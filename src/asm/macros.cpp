@@ -118,6 +118,13 @@ bool expand_invocation(Assembler& as, const SourceLine& line, std::vector<Source
   return true;
 }
 
+// How many lines expanded macros may add: a few large bodies invoked many
+// times would otherwise make a small file grow without bound.
+size_t expansion_line_limit(size_t source_lines) {
+  constexpr size_t BASE = 1'000'000, PER_SOURCE_LINE = 64, CEILING = 8'000'000;
+  return std::min(CEILING, BASE + PER_SOURCE_LINE * source_lines);
+}
+
 }  // namespace
 
 std::vector<SourceLine> Assembler::collect_macros_and_expand(std::vector<SourceLine>&& lines) {
@@ -132,6 +139,7 @@ std::vector<SourceLine> Assembler::collect_macros_and_expand(std::vector<SourceL
   size_t kept = 0;
   std::string key;
   const size_t n = lines.size();
+  const size_t limit = expansion_line_limit(n);
   for (size_t i = 0; i < n; ++i) {
     std::string_view name, param_text;
     if (!may_be_definition(lines[i].text) ||
@@ -140,6 +148,12 @@ std::vector<SourceLine> Assembler::collect_macros_and_expand(std::vector<SourceL
         if (kept != i) lines[kept] = std::move(lines[i]);
         ++kept;
         continue;
+      }
+      if (expanded.size() > limit) {
+        throw AsmError(lines[i].file + ":" + std::to_string(lines[i].line_no) +
+                       ": macro expansion too large: more than " + std::to_string(limit) +
+                       " lines from macros (the limit is 1000000 plus 64 per source line, at "
+                       "most 8000000)");
       }
       const size_t first =
           insertions.empty() ? 0 : insertions.back().first + insertions.back().count;

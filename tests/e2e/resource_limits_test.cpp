@@ -1,0 +1,74 @@
+// Hostile programs meet limits with clear messages instead of running the
+// machine out of time or memory; large but honest ones still assemble.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+// The largest resident size any finished child of this process reached, in KB.
+long children_peak_kb() {
+  struct rusage usage {};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int SCALE = 5;  // the sanitizers make every line far slower
+#else
+constexpr int SCALE = 1;
+#endif
+
+TEST(ResourceLimits, MacroExpansionThatExplodesIsRefused) {
+  zt::TempDir d;
+  // 40 KB of source that would grow to six million lines.
+  std::string src = "  .org $8000\nMACRO BIG\n";
+  for (int i = 0; i < 2000; ++i) src += "  LDA #" + std::to_string(i % 256) + "\n";
+  src += "ENDM\n";
+  for (int i = 0; i < 3000; ++i) src += "  BIG\n";
+  d.write("big.asm", src);
+  zt::RunResult r = zt::run_zavo({"big.asm", "-o", "big.bin"}, d.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR: " + d.str() +
+                       "/big.asm:2664: macro expansion too large: more than 1320192 lines from "
+                       "macros (the limit is 1000000 plus 64 per source line, at most 8000000)\n");
+  EXPECT_FALSE(std::filesystem::exists(d / "big.bin"));
+}
+
+// A macro that names another macro in its body is not expanded twice, so
+// mutual "recursion" stops at the first level with an ordinary error.
+TEST(ResourceLimits, MacrosInvokingEachOtherStopAtOneLevel) {
+  zt::TempDir d;
+  d.write("rec.asm", "  .org $8000\nMACRO A1\n  B1\n  B1\nENDM\nMACRO B1\n  A1\n  A1\nENDM\n  A1\n");
+  zt::RunResult r = zt::run_zavo({"rec.asm", "-o", "rec.bin"}, d.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+            "ERROR: pass 1: " + d.str() + "/rec.asm:3: unknown instruction: B1");
+}
+
+TEST(ResourceLimits, MillionsOfListingRowsStayWithinMemory) {
+  zt::TempDir d;
+  // 2,000,000 listing rows from a 20,000-line source: every invocation of a
+  // 100-line body, inside the expansion limit.
+  const int invocations = 20000 / SCALE;
+  std::string src = "  .org $8000\nMACRO ROW100\n";
+  for (int i = 0; i < 100; ++i) src += "  .byte " + std::to_string(i) + "\n";
+  src += "ENDM\n";
+  for (int i = 0; i < invocations; ++i) src += "  ROW100\n";
+  src += "  .segment \"BSS\"\n";
+  d.write("rows.asm", src);
+  zt::RunResult r = zt::run_zavo({"rows.asm", "-o", "rows.bin", "--bin-start", "$8000", "--listing", "rows.lst"},
+                                 d.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string listing = zt::read_file(d / "rows.lst");
+  size_t rows = 0;
+  for (char c : listing) rows += c == '\n';
+  EXPECT_GE(rows, static_cast<size_t>(invocations) * 100);
+  EXPECT_LT(children_peak_kb(), 1024L * 1024) << "more than 1 GB resident";
+}
+
+}  // namespace
