@@ -86,6 +86,13 @@ DEFINE BIG_O $B0
 DEFINE BIG_P $B4
 DEFINE BIG_E $B8
 DEFINE BIG_R $BC
+DEFINE BIG_G $60                ; in place of the lower-case letters
+DEFINE BIG_A $64
+DEFINE BIG_M $68
+DEFINE BIG_V $6C
+DEFINE STAR_BIG        $98
+DEFINE STAR_SMALL      $99
+DEFINE MOON_TILES      $9A      ; top left, top right, bottom left, bottom right
 DEFINE GRASS_TILE      $C0      ; and $C1
 DEFINE EARTH_TILE      $C2      ; and $C3
 
@@ -413,7 +420,8 @@ rendering_off:
     NMI_WAIT_FRAME
     RTS
 
-; Both level screens and the palettes; rendering on from the next frame.
+; Both level screens and the palettes. The caller switches rendering back
+; on (screen_on) when its screen is complete.
 load_level:
     JSR rendering_off
     PPU_SET_ADDR NAMETABLE_0
@@ -424,6 +432,10 @@ load_level:
     LDA #1
     STA status_dirty
     STA split_on
+    RTS
+
+; Rendering on from the next frame: the screen is ready. Uses A.
+screen_on:
     LDA #PPUMASK_BG_SPR
     STA ppu_mask
     RTS
@@ -442,7 +454,7 @@ enter_title:
     STA coins_taken+1
     APU_MUSIC_START hero_theme
     GAME_SET_STATE GAME_STATE_TITLE
-    RTS
+    JMP screen_on
 
 start_game:
     GAME_RESET_SCORE
@@ -464,7 +476,7 @@ restart_level:
     JSR reset_enemies
     APU_MUSIC_START hero_theme
     GAME_SET_STATE GAME_STATE_PLAY
-    RTS
+    JMP screen_on
 
 enter_game_over:
     JSR rendering_off
@@ -503,16 +515,28 @@ enter_game_over:
     STA PPUDATA
     DEX
     BNE .attr_full
-    PPU_PRINT NAMETABLE_0 + 10*32 + 11, game_over_text
-    PPU_PRINT NAMETABLE_0 + 14*32 + 10, score_text
+    LDX #0                      ; stars and the moon
+.sky:
+    LDA PPUSTATUS
+    LDA night_sky,X
+    STA PPUADDR
+    LDA night_sky+1,X
+    STA PPUADDR
+    LDA night_sky+2,X
+    STA PPUDATA
+    INX
+    INX
+    INX
+    CPX #night_sky_end-night_sky
+    BNE .sky
+    PPU_PRINT NAMETABLE_0 + 9*32 + 7, game_over_top
+    PPU_PRINT NAMETABLE_0 + 10*32 + 7, game_over_bottom
+    PPU_PRINT NAMETABLE_0 + 14*32 + 11, score_text
     JSR write_score_digits
-    PPU_PRINT NAMETABLE_0 + 18*32 + 11, push_start
     PALETTE_UPLOAD night_palettes
-    LDA #PPUMASK_BG_SPR
-    STA ppu_mask
     APU_MUSIC_START game_over_tune
     GAME_SET_STATE GAME_STATE_OVER
-    RTS
+    JMP screen_on
 
 ; ---------------------------------------------------------------------------
 ; States
@@ -650,6 +674,17 @@ over_frame:
     LDA game_timer
     CMP #OVER_WAIT
     BCC .done
+    LDA nmi_count               ; then PUSH START blinks, as on the title
+    AND #$1F
+    BNE .start
+    LDA nmi_count
+    AND #$20
+    BEQ .show
+    MSG_SHOW NAMETABLE_0 + 18*32 + 11, blank_text, 10
+    JMP .start
+.show:
+    MSG_SHOW NAMETABLE_0 + 18*32 + 11, push_start, 10
+.start:
     PAD_PRESSED PAD_START
     BEQ .done
     JMP enter_title
@@ -1314,7 +1349,7 @@ draw_sprites:
     LDA game_state
     CMP #GAME_STATE_OVER
     BNE .hero
-    RTS
+    RTS                         ; GAME OVER: no sprites
 .hero:
     LDA hero_y
     CMP #HIDE_LIMIT
@@ -1337,6 +1372,11 @@ draw_sprites:
     LDX #OAM_HERO
     JSR draw_figure
 .enemies:
+    LDA game_state
+    CMP #GAME_STATE_TITLE
+    BNE .enemies_shown
+    RTS                         ; the title shows the hero only
+.enemies_shown:
     LDY #ENEMY_COUNT-1
 .enemy:
     TYA                         ; OAM offset: OAM_ENEMIES + 16 * index
@@ -1530,9 +1570,9 @@ level1:
     .incbin "assets/bg/game1.atr"
 
 ; Where the blobs start (world x) and which way they walk (0 right, 1 left).
-enemy_start_x:   .byte <240, <320, <480
-enemy_start_xh:  .byte >240, >320, >480
-enemy_start_dir: .byte 0, 1, 1
+enemy_start_x:   .byte <240, <300, <480
+enemy_start_xh:  .byte >240, >300, >480
+enemy_start_dir: .byte 0, 0, 1
 
 ; The coins: world x (16 bits) and top line.
 coin_x:  .byte <72, <104, <120, <164, <204, <280, <296, <312, <396, <436
@@ -1569,11 +1609,42 @@ title_bottom:
     .byte BIG_H+2, BIG_H+3, BIG_O+2, BIG_O+3, BIG_P+2, BIG_P+3, BIG_P+2, BIG_P+3
     .byte BIG_E+2, BIG_E+3, BIG_R+2, BIG_R+3, 0
 
+; "GAME OVER" in the same letters.
+game_over_top:
+    .byte BIG_G, BIG_G+1, BIG_A, BIG_A+1, BIG_M, BIG_M+1, BIG_E, BIG_E+1, ' ', ' '
+    .byte BIG_O, BIG_O+1, BIG_V, BIG_V+1, BIG_E, BIG_E+1, BIG_R, BIG_R+1, 0
+game_over_bottom:
+    .byte BIG_G+2, BIG_G+3, BIG_A+2, BIG_A+3, BIG_M+2, BIG_M+3, BIG_E+2, BIG_E+3, ' ', ' '
+    .byte BIG_O+2, BIG_O+3, BIG_V+2, BIG_V+3, BIG_E+2, BIG_E+3, BIG_R+2, BIG_R+3, 0
+
+; The GAME OVER night: VRAM address (high, low) and tile of each star and of
+; the moon's four tiles.
+MACRO SKY_TILE col, row, tile
+    .byte >(NAMETABLE_0 + (row)*32 + (col)), <(NAMETABLE_0 + (row)*32 + (col)), tile
+ENDM
+night_sky:
+    SKY_TILE 3, 3, STAR_BIG
+    SKY_TILE 9, 5, STAR_SMALL
+    SKY_TILE 14, 2, STAR_SMALL
+    SKY_TILE 20, 4, STAR_BIG
+    SKY_TILE 29, 6, STAR_SMALL
+    SKY_TILE 5, 13, STAR_SMALL
+    SKY_TILE 2, 18, STAR_BIG
+    SKY_TILE 27, 14, STAR_SMALL
+    SKY_TILE 22, 20, STAR_BIG
+    SKY_TILE 9, 21, STAR_SMALL
+    SKY_TILE 15, 23, STAR_SMALL
+    SKY_TILE 30, 22, STAR_SMALL
+    SKY_TILE 25, 2, MOON_TILES
+    SKY_TILE 26, 2, MOON_TILES+1
+    SKY_TILE 25, 3, MOON_TILES+2
+    SKY_TILE 26, 3, MOON_TILES+3
+night_sky_end:
+
 push_start:     TEXT_STRING "PUSH START"
 blank_text:     TEXT_STRING "          "
 title_help:     TEXT_STRING "A JUMP  B HORN  START MUSIC"
 title_help2:    TEXT_STRING "COLLECT COINS, REACH THE FLAG"
-game_over_text: TEXT_STRING "GAME OVER"
 score_text:     TEXT_STRING "SCORE "
 clear_text:     TEXT_STRING "STAGE CLEAR!"
 
