@@ -26,6 +26,7 @@ async function mash(built) {
   const modules = await load_modules(opts.modules);
   const run = new NesRun(modules, built.rom);
   const g = new Game(run, built);
+  const late = watch_late_vram_writes(run);
   const seed = Number(opts.seed ?? 12);
   run.run(60);
   // Uniform mashing alone keeps the hero near the start, so a second stream
@@ -54,6 +55,7 @@ async function mash(built) {
   c.check(alive.ok, `the CPU keeps running for ${FRAMES} frames (seed ${seed})${alive.reason ? ": " + alive.reason : ""}`);
   c.check(changed > FRAMES / 10, `the picture keeps changing (${changed} changes)`);
   c.check(states.size >= 3, `the game went through several states (${[...states].join(", ")})`);
+  c.check(late.count === 0, `no PPUADDR/PPUDATA write while the PPU draws a visible line (${late.count}${late.first ? ", first at " + late.first : ""})`);
   c.check(torn.length === 0, `every checked screen matches what the game drew${torn.length ? ":\n  " + torn.slice(0, 8).join("\n  ") : ""}`);
 
   // The run ends in play, whatever state it stopped in, and the nametables
@@ -75,6 +77,25 @@ async function mash(built) {
   for (let a = zp_end; a < 0x100; a++) if (run.cpu_byte(a) !== 0) stray.push(a);
   for (let a = ram_end; a < 0x800; a++) if (run.cpu_byte(a) !== 0) stray.push(a);
   c.check(stray.length === 0, `no byte outside the reserved RAM was written${stray.length ? ": $" + stray.slice(0, 8).map((a) => a.toString(16)).join(", $") : ""}`);
+}
+
+// Counts writes to PPUADDR and PPUDATA made while rendering is on and the PPU
+// is on a visible line or the pre-render line: such a write lands wherever
+// the scroll happens to point.
+function watch_late_vram_writes(run) {
+  const ppu = run.nes.ppu, mmap = run.nes.mmap;
+  const write = mmap.regWrite.bind(mmap);
+  const late = { count: 0, first: null };
+  mmap.regWrite = (address, value) => {
+    if (address === 0x2006 || address === 0x2007) {
+      ppu.catchUp();
+      if (ppu._isRenderingLine()) {
+        if (late.count++ === 0) late.first = `frame ${run.frame_no}, line ${ppu.line}, $${address.toString(16)}`;
+      }
+    }
+    return write(address, value);
+  };
+  return late;
 }
 
 // What the screen should hold in the game's current state, compared with the
