@@ -9,6 +9,7 @@ import {
   Checks, parse_options, build_template, run_zavo, is_nrom_image, load_modules, NesRun, apu_writes_between,
 } from "../game_support.mjs";
 import { Game, STATE, SOLID_FIRST, digits6 } from "./action_game_support.mjs";
+import { parse_hold } from "../../emulator/nes_harness.mjs";
 
 const opts = parse_options(process.argv, ["zavo", "modules"], "node play_check.mjs --zavo BIN --modules DIR");
 const c = new Checks("action_game play");
@@ -81,25 +82,37 @@ async function play(built) {
   const cam_before = g.cam_x;
   const level_before = run.pixel(200, 120);
   const pixels_before = Array.from({ length: 64 }, (_, i) => run.pixel(i * 4, 180));
-  let on_ground = true, max_cam = 0;
-  const xs = [];
+  let on_ground = true, max_cam = 0, facing_right = true;
+  const xs = [], frames_seen = new Set();
   g.press("RIGHT", 150);
   for (let i = 0; i < 150; i++) {
     run.run(1);
     on_ground &&= g.hero_y === 192 && g.byte("hero_ground") === 1;
     max_cam = Math.max(max_cam, g.cam_x);
     xs.push(g.hero_x);
+    if (i < 80) frames_seen.add(run.oam(1).tile);
+    facing_right &&= (run.oam(1).attr & 0x40) === 0;
   }
   const pixels_after = Array.from({ length: 64 }, (_, i) => run.pixel(i * 4, 180));
   c.check(max_cam > cam_before + 16, `holding RIGHT scrolls: cam_x ${cam_before} -> ${max_cam}`);
   c.check(pixels_before.some((p, i) => p !== pixels_after[i]) || level_before !== run.pixel(200, 120), "the picture of the level moved");
   c.check(on_ground, "the hero stays on the ground while running");
+  c.check(frames_seen.size >= 2 && facing_right, `running shows a walk animation facing right (tiles ${[...frames_seen].join(", ")})`);
   const last = xs.slice(-40);
   c.check(xs[0] < last[0] && last.every((x) => x === last[0]), `the hero runs, then stops at the pipe (x ${xs[0]} -> ${last[0]}, then unchanged)`);
   const wall_col = (last[0] + 14) >> 3;
   c.check(g.level_tile(wall_col, 25) >= SOLID_FIRST && g.level_tile(wall_col - 1, 25) < SOLID_FIRST,
     `the tile right of the hero is solid in the drawn level (column ${wall_col})`);
   c.check(g.score === 10 && g.status_text().score === "000010", `the coin on the way scores 10 (${g.score}, status ${g.status_text().score})`);
+
+  // --- a step to the left turns the hero round: mirrored sprites
+  g.press("LEFT", 3);
+  run.run(4);
+  const [tl, tr] = [run.oam(1), run.oam(2)];
+  c.check((tl.attr & 0x40) !== 0 && (tr.attr & 0x40) !== 0 && tl.tile === tr.tile + 1 && tr.x === tl.x + 8,
+    "LEFT turns the hero round (mirrored, the right-hand tiles drawn on the left)");
+  g.press("RIGHT", 8);
+  run.run(10);
 
   // --- B: a sound effect on pulse 2; START: the music from its start
   let from = run.frame_no + 1;
@@ -184,4 +197,13 @@ async function play(built) {
   c.check(g.state === STATE.PLAY && g.lives === 3 && g.score === 0 && g.status_text().score === "000000",
     "a new game starts with 3 lives and score 0");
   if (opts.png) run.write_png(modules, opts.png);
+
+  // The README gallery's shots show what they are named after.
+  const gallery = JSON.parse(fs.readFileSync(new URL("./gallery.json", import.meta.url), "utf8"));
+  const WANT = { title: STATE.TITLE, play: STATE.PLAY, gameover: STATE.OVER };
+  for (const shot of gallery) {
+    const r = new NesRun(modules, built.rom).run(shot.frames, shot.holds.map(parse_hold));
+    const state = new Game(r, built).state;
+    c.check(state === WANT[shot.shot], `gallery shot "${shot.shot}" shows that screen (state ${state})`);
+  }
 }
