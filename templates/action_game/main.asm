@@ -263,27 +263,26 @@ main_loop:
     JSR draw_sprites
     JMP main_loop
 
-; Calls the handler of game_state.
+; Runs the handler of game_state (each ends with RTS).
 run_state:
     LDA game_state
-    AND #7
-    ASL A
-    TAX
-    LDA state_handlers+1,X
-    PHA
-    LDA state_handlers,X
-    PHA
-    RTS                         ; "returns" into the handler
-
-state_handlers:
-    .word title_frame-1         ; GAME_STATE_TITLE
-    .word play_frame-1          ; GAME_STATE_PLAY
-    .word play_frame-1          ; GAME_STATE_PAUSE (not used)
-    .word miss_frame-1          ; GAME_STATE_MISS
-    .word clear_frame-1         ; GAME_STATE_CLEAR
-    .word over_frame-1          ; GAME_STATE_OVER
-    .word title_frame-1
-    .word title_frame-1
+    CMP #GAME_STATE_PLAY
+    BNE .miss
+    JMP play_frame
+.miss:
+    CMP #GAME_STATE_MISS
+    BNE .clear
+    JMP miss_frame
+.clear:
+    CMP #GAME_STATE_CLEAR
+    BNE .over
+    JMP clear_frame
+.over:
+    CMP #GAME_STATE_OVER
+    BNE .title
+    JMP over_frame
+.title:
+    JMP title_frame
 
 ; ---------------------------------------------------------------------------
 ; NMI: sprites, the queued VRAM writes, then PPUMASK and the scroll for the
