@@ -196,6 +196,17 @@ async function play(built) {
   run.run(5);
   c.check(g.state === STATE.PLAY && g.lives === 3 && g.score === 0 && g.status_text().score === "000000",
     "a new game starts with 3 lives and score 0");
+
+  // --- a platform: up onto the brick ledge (top at y 160), then off its end
+  g.press("RIGHT", 50);
+  run.run(30);
+  g.press("A", 25);
+  run.run(80);
+  c.check(g.hero_y === 160 - 16 && g.byte("hero_ground") === 1 && g.level_tile((g.hero_x + 12) >> 3, 20) >= SOLID_FIRST,
+    `the hero lands on the brick ledge (x ${g.hero_x}, y ${g.hero_y})`);
+  g.press("RIGHT", 30);
+  run.run(60);
+  c.check(g.hero_y === 192 && g.byte("hero_ground") === 1, `running off its end, he drops back to the ground (y ${g.hero_y})`);
   if (opts.png) run.write_png(modules, opts.png);
 
   // The README gallery's shots show what they are named after.
