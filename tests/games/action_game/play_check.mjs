@@ -128,7 +128,7 @@ async function play(built) {
   g.press("RIGHT", 90);
   g.press("A", 20);
   c.check(g.run_until(() => g.state !== STATE.PLAY, 200), "jumping over the pipe and running on ends in a miss");
-  c.check(g.state === STATE.MISS && g.hero_y >= 224 && g.hero_x >= 176 && g.hero_x < 224,
+  c.check(g.state === STATE.MISS && g.hero_y >= 224 && g.hero_x >= 192 && g.hero_x < 240,
     `it is the hole: the hero fell in at x ${g.hero_x}, y ${g.hero_y}`);
   from = run.frame_no - 1;
   run.run(3);
@@ -208,6 +208,30 @@ async function play(built) {
   run.run(60);
   c.check(g.hero_y === 192 && g.byte("hero_ground") === 1, `running off its end, he drops back to the ground (y ${g.hero_y})`);
   if (opts.png) run.write_png(modules, opts.png);
+
+  // The level can be finished with the pad alone: a simple player holds
+  // RIGHT and jumps (A for 24 frames) when a wall, a hole or a blob is ahead.
+  {
+    const r = new NesRun(modules, built.rom), p = new Game(r, built);
+    r.run(90); p.press("START"); p.run_until(() => p.state === STATE.PLAY, 30); r.run(10);
+    const solid = (x, y) => x >= 512 || (y >= 32 && y < 240 && p.level_tile(x >> 3, y >> 3) >= SOLID_FIRST);
+    let next_jump = 0;
+    for (let f = 0; f < 1500 && p.state === STATE.PLAY; f++) {
+      const x = p.hero_x, y = p.hero_y;
+      if (p.byte("hero_ground") && r.frame_no >= next_jump) {
+        const wall = solid(x + 20, y + 1) || solid(x + 20, y + 14);
+        const hole = [16, 24, 40].every((d) => !solid(x + 20, y + d));
+        const blob = [0, 1, 2].some((k) => {
+          const dx = p.byte("enemy_x", k) + 256 * p.byte("enemy_xh", k) - x;
+          return p.byte("enemy_state", k) === 1 && dx > 8 && dx < 44 && Math.abs(p.byte("enemy_y", k) - y) < 20;
+        });
+        if (wall || hole || blob) { p.press("A", 24); next_jump = r.frame_no + 30; }
+      }
+      p.press("RIGHT", 1);
+      r.run(1);
+    }
+    c.check(p.state === STATE.CLEAR && p.lives === 3, `a player with the pad alone reaches the goal (state ${p.state}, x ${p.hero_x}, frame ${r.frame_no})`);
+  }
 
   // The README gallery's shots show what they are named after.
   const gallery = JSON.parse(fs.readFileSync(new URL("./gallery.json", import.meta.url), "utf8"));
