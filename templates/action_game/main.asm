@@ -21,7 +21,7 @@
 ;   column, the top of the ground that rises from the bottom of the level
 ;   ($FF where the column is a hole). The blobs walk on it and turn round
 ;   where it changes (a wall, a step or a hole).
-; - The status bar (score, lives) is background at the top of nametable
+; - The status bar (score, stage, lives) is background at the top of nametable
 ;   $2000 and does not scroll: a sprite-0 split. Sprite 0 sits behind the
 ;   border under the status bar; when the PPU draws its opaque pixel over the
 ;   border it sets the sprite-0 hit flag, and the main loop, which waits for
@@ -105,6 +105,7 @@ DEFINE OAM_COINS       68
 
 ; Status bar places in nametable $2000.
 DEFINE SCORE_ADDR      NAMETABLE_0 + 1*32 + 8
+DEFINE STAGE_ADDR      NAMETABLE_0 + 1*32 + 22
 DEFINE LIVES_ADDR      NAMETABLE_0 + 1*32 + 27
 
 ; ---------------------------------------------------------------------------
@@ -121,7 +122,7 @@ ptr:          .res 2            ; level row being read by solid_at
 msg_src:      .res 2            ; message for the NMI: text,
 msg_addr:     .res 2            ; VRAM address
 msg_len:      .res 1            ; and length (0: none)
-status_dirty: .res 1            ; 1: the NMI rewrites score and lives
+status_dirty: .res 1            ; 1: the NMI rewrites score, stage and lives
 ppu_mask:     .res 1            ; PPUMASK the NMI writes every frame
 split_on:     .res 1            ; 1: status bar above, scrolled level below
 cam_x:        .res 2            ; camera: world x of the screen's left edge
@@ -303,6 +304,18 @@ NMI:
     LDA #<SCORE_ADDR
     STA PPUADDR
     JSR write_score_digits
+    LDA #>STAGE_ADDR
+    STA PPUADDR
+    LDA #<STAGE_ADDR
+    STA PPUADDR
+    LDA game_stage
+    CMP #10
+    BCC .stage
+    LDA #9                      ; one digit: 9 stands for 9 and beyond
+.stage:
+    CLC
+    ADC #'0'
+    STA PPUDATA
     LDA #>LIVES_ADDR
     STA PPUADDR
     LDA #<LIVES_ADDR

@@ -68,9 +68,14 @@ export class Game {
     return bad;
   }
 
-  // The status bar of nametable $2000: "SCORE nnnnnn" and the lives digit.
+  // The status bar of nametable $2000: "SCORE nnnnnn", the stage and the
+  // lives digits.
   status_text() {
-    return { score: this.run.nametable_text(8, 1, 6), lives: this.run.nametable_text(27, 1, 1) };
+    return {
+      score: this.run.nametable_text(8, 1, 6),
+      stage: this.run.nametable_text(22, 1, 1),
+      lives: this.run.nametable_text(27, 1, 1),
+    };
   }
 }
 

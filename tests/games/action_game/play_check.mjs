@@ -61,7 +61,8 @@ async function play(built) {
   c.check(g.state === STATE.PLAY, "START begins play");
   c.check(g.visible_level_mismatches().length === 0 && run.nametable_text(6, 7, 20) !== title_row,
     "the play screen is the level without the title (the background changed)");
-  c.check(g.status_text().score === "000000" && g.status_text().lives === "3", "the status bar shows score 000000 and 3 lives");
+  c.check(g.status_text().score === "000000" && g.status_text().stage === "1" && g.status_text().lives === "3",
+    "the status bar shows score 000000, stage 1 and 3 lives");
 
   // --- A at the start: up and back down onto the ground
   const ground_oam = g.hero_oam_y;
@@ -168,6 +169,7 @@ async function play(built) {
   c.check(g.hero_x === 24 && g.byte("game_stage") === 2 && g.byte("coins_taken") === 0 && g.visible_level_mismatches().length === 0,
     "from the start, stage 2, coins back, the level redrawn");
   c.check(run.nametable_text(10, 9, 12, 0x2400) !== "STAGE CLEAR!", "the message is gone");
+  c.check(g.status_text().stage === "2", "the status bar shows stage 2");
 
   // --- losing every life by running into the hole: GAME OVER, START to the title
   for (let life = g.lives; life > 0; life--) {

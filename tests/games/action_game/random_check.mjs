@@ -117,13 +117,16 @@ function screen_mismatches(run, g) {
     : () => false;
   const bad = g.visible_level_mismatches(skip);
   if (bad.length) out.push(`level cells differ from the drawing at ${bad.slice(0, 6).join(" ")} (cam_x ${g.cam_x})`);
+  const digit_cells = new Set([8, 9, 10, 11, 12, 13, 22, 27]);   // score, stage, lives on row 1
   for (let col = 0; col < 32; col++)
-    for (const row of [0, 2, 3])
-      if (run.ppu_byte(0x2000 + row * 32 + col) !== g.level_tile(col, row)) out.push(`status bar cell ${col},${row}`);
+    for (const row of [0, 1, 2, 3])
+      if (!(row === 1 && digit_cells.has(col)) && run.ppu_byte(0x2000 + row * 32 + col) !== g.level_tile(col, row))
+        out.push(`status bar cell ${col},${row}`);
   if (g.byte("status_dirty") === 0) {
     const s = g.status_text();
-    if (s.score !== digits6(g.score) || s.lives !== String(g.lives))
-      out.push(`status bar shows ${s.score}/${s.lives}, RAM ${digits6(g.score)}/${g.lives}`);
+    const stage = String(Math.min(9, g.byte("game_stage")));
+    if (s.score !== digits6(g.score) || s.stage !== stage || s.lives !== String(g.lives))
+      out.push(`status bar shows ${s.score}/${s.stage}/${s.lives}, RAM ${digits6(g.score)}/${stage}/${g.lives}`);
   }
   return out;
 }
