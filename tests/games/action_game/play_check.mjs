@@ -241,6 +241,7 @@ async function play(built) {
   for (const shot of gallery) {
     const r = new NesRun(modules, built.rom).run(shot.frames, shot.holds.map(parse_hold));
     const state = new Game(r, built).state;
-    c.check(state === WANT[shot.shot], `gallery shot "${shot.shot}" shows that screen (state ${state})`);
+    const push = shot.shot === "play" || r.text_visible(11, shot.shot === "title" ? 13 : 18, "PUSH START");
+    c.check(state === WANT[shot.shot] && push, `gallery shot "${shot.shot}" shows that screen (state ${state}${push ? "" : ", PUSH START blinked off"})`);
   }
 }
