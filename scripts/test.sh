@@ -11,7 +11,11 @@ for variant in build build-asan; do
   [ "$variant" = build-asan ] && extra=(-DZAVO_TESTS=ON -DZAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   cmake -S "$root" -B "$root/$variant" "${extra[@]}" >/dev/null
   cmake --build "$root/$variant" -j"$jobs"
-  (cd "$root/$variant" && ctest --output-on-failure -j"$jobs")
+  # The emulator checks judge the ROMs, which are the same from either build;
+  # under the sanitizers the end-to-end tests still build every template.
+  skip=()
+  [ "$variant" = build-asan ] && skip=(-LE emulator)
+  (cd "$root/$variant" && ctest --output-on-failure -j"$jobs" "${skip[@]}")
 done
 # A short coverage-guided run of every fuzz target, so that regressions in the
 # input readers show on every change (scripts/fuzz.sh runs them longer).
