@@ -99,6 +99,38 @@ const modules = await load_modules(opts.modules);
   check(g.state() === STATE.PLAY && (g.ram("ball_x") !== paused_at[0] || g.ram("ball_y") !== paused_at[1]), "START again resumes it");
 }
 
+// A stage cleared: the fanfare, the next layout, a faster ball. To keep the
+// run short, the test leaves only the last block of stage 1 in the grid (the
+// picture catches up at the next stage, drawn from the grid), and the ball
+// launched from the middle of the paddle flies straight into it.
+{
+  const g = new Breaker(modules, built);
+  g.frames(60).press("START");
+  g.frames(5);
+  const blocks = g.addr("blocks");
+  for (let i = 0; i < 83; i++) g.run.nes.cpu.mem[blocks + i] = 0;
+  g.run.nes.cpu.mem[g.addr("bricks_left")] = 1;
+  const speed = g.ram("ball_speed");
+  g.press("A", 2);
+  const frames = g.until(() => g.state() !== STATE.PLAY, 1000);
+  check(g.state() === STATE.CLEAR && g.ram("bricks_left") === 0, `the last block cleared the stage (${frames} frames, state ${g.state()})`);
+  const at_clear = g.run.frame_no;
+  g.frames(60);
+  const fanfare = apu_writes_between(g.run, at_clear, g.run.frame_no, 0x4000, 0x4003);
+  check(fanfare.length >= 8, `the clear fanfare plays (${fanfare.length} writes)`);
+  check(g.run.visible_sprites().length >= 5, "STAGE CLEAR shows over the field");
+  const took = g.until(() => g.state() === STATE.PLAY, 400);
+  g.frames(3);
+  check(took > 0 && g.ram("game_stage") === 2, `then stage 2 begins (${took} frames later)`);
+  check(g.run.nametable_text(21, 1, 2) === "02", "the status line shows stage 02");
+  const grid = g.grid();
+  check(JSON.stringify(grid) === JSON.stringify(g.drawn_blocks()), "its blocks are drawn as the grid holds them");
+  check(grid.filter(Boolean).length === 42 && grid[0] && !grid[1] && !grid[14] && grid[15],
+    `with another layout (a checkerboard of ${grid.filter(Boolean).length})`);
+  check(g.ram("ball_speed") > speed, `and a faster ball (${speed} -> ${g.ram("ball_speed")})`);
+  check(g.ram("ball_held") === 1 && g.ram("game_lives") >= 1, "the ball waits on the paddle again");
+}
+
 // An idle game: the ball leaves by itself and is lost three times.
 {
   const g = new Breaker(modules, built);
