@@ -10,6 +10,9 @@
 ; title for six seconds, the game plays a demo by itself (the paddle follows
 ; the ball); any button returns to the title.
 ;
+; Music: the MML tunes on pulse 1, doubled an octave lower on the triangle
+; (breaker_bass_update); effects on pulse 2 and noise.
+;
 ; Rules: six rainbow rows of blocks; a block is worth 30, 20 or 10 points,
 ; the top rows most. Clear all blocks for the clear fanfare and the next
 ; stage, with another of the four layouts and a slightly faster ball. A ball
@@ -109,6 +112,7 @@ main_loop:
     CMP #GAME_STATE_PAUSE       ; the music holds while paused
     BEQ .tick
     JSR apu_music_update
+    JSR breaker_bass_update     ; the tune again on the triangle, an octave down
 .tick:
     GAME_TICK
     JSR run_state
@@ -375,9 +379,9 @@ play_update:
     PAD_PRESSED PAD_START
     BEQ .move
     GAME_SET_STATE GAME_STATE_PAUSE
-    LDA #$30                    ; pulse 1 silent while paused
+    LDA #$30                    ; pulse 1 and the bass silent while paused
     STA SQ1_VOL
-    RTS
+    JMP breaker_bass_off
 .move:
     JSR breaker_bat_move
     LDA ball_held
@@ -697,6 +701,7 @@ gameover_bg:
     COLLISION_ROUTINES
     APU_MUSIC_ROUTINES
     BREAKER_PLAY_ROUTINES layouts
+    BREAKER_BASS_ROUTINES
 
     .segment "VECTORS"
     .word NMI, RESET, IRQ

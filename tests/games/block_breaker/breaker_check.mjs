@@ -41,6 +41,9 @@ const modules = await load_modules(opts.modules);
   check(g.run.text_visible(3, 22, "A LAUNCH"), "the title shows the controls");
   const title_music = apu_writes_between(g.run, 2, 100, 0x4000, 0x4003);
   check(title_music.length >= 8, `the theme plays on pulse 1 on the title (${title_music.length} writes)`);
+  const bass = apu_writes_between(g.run, 2, 100, 0x400a, 0x400a);
+  check(bass.length >= 4 && bass.every((w, i) => w.value === title_music.filter((p) => p.address === 0x4002)[i]?.value),
+    `the triangle doubles it an octave down (${bass.length} notes)`);
   let shown = 0, hidden = 0;
   for (let i = 0; i < 80; i++) { g.frames(1); g.run.nametable_text(11, 18, 10) === "PUSH START" ? shown++ : hidden++; }
   check(shown > 10 && hidden > 10, `PUSH START blinks (${shown} frames shown, ${hidden} hidden)`);
