@@ -59,6 +59,7 @@ ppu_mask:     .res 1            ; PPUMASK as the NMI writes it
 text_shown:   .res 1            ; the blinking PUSH START is on screen
 bricks_seen:  .res 1            ; bricks_left when the status line was drawn
 overlay_ptr:  .res 2            ; the text shown in sprites over the field
+rainbow_at:   .res 1            ; first colour of the title's flowing rainbow
 
     .segment "RAM", origin=$0300
     BREAKER_GRID_RES            ; blocks, vq_buf
@@ -162,6 +163,7 @@ screen_off:
     STA PPUMASK
     STA vq_len                  ; queued changes belonged to the old screen
     OAM_HIDE_ALL
+    PALETTE_UPLOAD palettes     ; the title shifts its colours
     RTS
 
 screen_on:
@@ -201,8 +203,52 @@ title_update:
     BCC .blink
     JMP start_demo
 .blink:
+    LDA title_timer
+    AND #7
+    BNE .still
+    JSR rainbow_flow
+.still:
     LDX #0
     JMP blink_push_start
+
+; Every eighth frame the six colours of the block palettes move on by one
+; place, so the rainbow stripes of the title flow downwards.
+rainbow_flow:
+    LDA rainbow_at
+    SEC
+    SBC #1
+    BCS .keep
+    LDA #5
+.keep:
+    STA rainbow_at
+    STA breaker_tmp             ; index into rainbow, which holds it twice
+    LDY #$05                    ; colours 1 and 2 of palettes 1, 2 and 3
+.palette:
+    LDA #>PALETTE_RAM
+    JSR breaker_vq_put
+    TYA
+    JSR breaker_vq_put
+    LDA #2
+    JSR breaker_vq_put
+    LDX breaker_tmp
+    LDA rainbow,X
+    JSR breaker_vq_put
+    INC breaker_tmp
+    LDX breaker_tmp
+    LDA rainbow,X
+    JSR breaker_vq_put
+    INC breaker_tmp
+    TYA
+    CLC
+    ADC #4
+    TAY
+    CPY #$11
+    BNE .palette
+    RTS
+
+rainbow:
+    .byte COLOR_RED, COLOR_ORANGE, COLOR_YELLOW, COLOR_GREEN, COLOR_BLUE, COLOR_VIOLET
+    .byte COLOR_RED, COLOR_ORANGE, COLOR_YELLOW, COLOR_GREEN, COLOR_BLUE, COLOR_VIOLET
 
 ; X = 0: the title's PUSH START, 2: the GAME OVER screen's. Queues the text
 ; or blanks when title_blink says the other than what is shown.
