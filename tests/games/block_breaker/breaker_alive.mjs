@@ -25,14 +25,14 @@ const segment = (name) => {
   return m ? [parseInt(m[1], 16), parseInt(m[1], 16) + Number(m[2])] : [0, 0];
 };
 const reserved = [segment("ZEROPAGE"), segment("RAM"), [0x100, 0x300]];
+const allowed = new Uint8Array(0x800);
+for (const [lo, hi] of reserved) allowed.fill(1, lo, hi);
 const stray = new Map();
 const cpu = g.run.nes.cpu;
 const write = cpu.write.bind(cpu);
 cpu.write = (addr, value) => {
-  if (addr < 0x2000 && g.run.frame_no > 5) {
-    const a = addr & 0x7ff;
-    if (!reserved.some(([lo, hi]) => a >= lo && a < hi)) stray.set(a, (stray.get(a) ?? 0) + 1);
-  }
+  if (addr < 0x2000 && !allowed[addr & 0x7ff] && g.run.frame_no > 5)
+    stray.set(addr & 0x7ff, (stray.get(addr & 0x7ff) ?? 0) + 1);
   write(addr, value);
 };
 
