@@ -1,7 +1,7 @@
-; {{PROJECT_NAME}} - a rainbow block breaker for the NES ({{TARGET}}), built
-; from several sources on the SDK modules. zavo_project.toml lists the
-; sources: this file, then the three music tables that every build compiles
-; from assets/mml/*.mml; README_split.txt tells how the work is divided.
+; main.asm - a rainbow block breaker for the NES (NROM), built from several
+; sources on the SDK modules. zavo_project.toml lists the sources: this file,
+; then the three music tables that every build compiles from
+; assets/mml/*.mml; README_split.txt tells how the work is divided.
 ; Build with: zavo6502 build
 ;
 ; Controls: the D-pad moves the paddle left and right, faster while B is
