@@ -2,6 +2,8 @@
 // built with the real program, then title, play, blocks, score, demo, GAME
 // OVER and sound, headless in jsnes with scripted input.
 //   node breaker_check.mjs --zavo BIN --modules DIR --template NAME
+import fs from "node:fs";
+import path from "node:path";
 import { Checks, parse_options, build_template, is_nrom_image, load_modules, run_zavo,
          apu_writes_between } from "../game_support.mjs";
 import { Breaker, STATE, GRID } from "./breaker_play.mjs";
@@ -29,6 +31,9 @@ check(built.new_result.status === 0, "new succeeds");
 check(built.build_result.status === 0, `build succeeds with no other step ${built.build_result.err.trim()}`);
 check(is_nrom_image(built.rom), "the ROM is a 40,976-byte NROM image");
 if (built.rom === null) { built.cleanup(); checks.finish(); }
+const texts = FILES[opts.template].filter((f) => /\.(asm|toml|txt|mml)$/.test(f));
+const unfilled = texts.filter((f) => fs.readFileSync(path.join(built.dir, f), "utf8").includes("{{"));
+check(texts.length >= 5 && unfilled.length === 0, `the new project's texts hold no placeholders ${unfilled.join(" ")}`);
 if (opts.template === "block_breaker_sdk")
   check(/aggregated 4 files/.test(built.build_result.out), "the build joins src/main.asm and the three music sources");
 const modules = await load_modules(opts.modules);
