@@ -21,21 +21,29 @@ for (let f = 200; f < 5000; f += 240) {
   script.push({ button: "B", from: f + 150, to: f + 170 });
 }
 script.push(...random_holds(77, 5000, 3000).filter((h) => h.button !== "START"));
+// Then START (from GAME OVER back to the title) and no input: the title demo
+// plays by itself for half a minute.
+script.push({ button: "START", from: 8001, to: 8004 });
+const FRAMES = 10100;
 
 const games = [new Breaker(modules, one), new Breaker(modules, sdk)];
-const VARS = ["game_state", "game_lives", "game_stage", "bricks_left", "paddle_x", "ball_x", "ball_y"];
+const VARS = ["game_state", "game_lives", "game_stage", "bricks_left", "paddle_x", "ball_x", "ball_y", "demo_mode"];
 const snapshot = (g) => ({ score: g.score(), ...Object.fromEntries(VARS.map((v) => [v, g.ram(v)])) });
 let first_difference = "";
 const scores = [];
 for (const g of games) g.run.holds.push(...script.map((h) => ({ ...h })));
-for (let f = 0; f < 8000; f += 50) {
+const states = new Set();
+for (let f = 0; f < FRAMES; f += 50) {
   const snaps = games.map((g) => snapshot(g.frames(50)));
   if (!first_difference && JSON.stringify(snaps[0]) !== JSON.stringify(snaps[1]))
     first_difference = `frame ${games[0].run.frame_no}: ${JSON.stringify(snaps[0])} vs ${JSON.stringify(snaps[1])}`;
   scores.push(snaps[0].score);
+  states.add(`${snaps[0].game_state}/${snaps[0].demo_mode}`);
 }
 const final = games.map((g) => g.score());
-checks.check(final[0] > 0, `the scripted play scores (${final[0]})`);
+checks.check(Math.max(...scores) > 0 && final[0] > 0, `the scripted play and the demo score (${Math.max(...scores)}, ${final[0]})`);
+checks.check(["0/0", "1/0", "3/0", "5/0", "1/1"].every((s) => states.has(s)),
+  `the run passes title, play, miss, GAME OVER and the demo (${[...states].sort()})`);
 checks.check(final[0] === final[1], `both templates end with the same score (${final[0]}, ${final[1]})`);
 checks.check(first_difference === "", `score, balls, stage, blocks, paddle and ball agree every 50 frames ${first_difference}`);
 one.cleanup();
