@@ -212,7 +212,9 @@ void Assembler::assemble_tables(const std::string& source_path) {
   program_ = expand_local_labels(std::move(lines));
 
   SymbolTable previous(names);
+  passes_run = 0;
   for (int p = 1; p <= 15; ++p) {
+    ++passes_run;
     try {
       reset_for_pass();
       if (p > 1) symbols.overlay(previous);
@@ -229,6 +231,7 @@ void Assembler::assemble_tables(const std::string& source_path) {
   symbols.overlay(previous);
   listing.clear();
   if (capture_listing) listing.reserve(program_.size());
+  ++passes_run;
   pass_lines(program_, true);
 
   build_warnings();

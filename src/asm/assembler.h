@@ -104,6 +104,8 @@ class Assembler {
   std::vector<std::string> segment_order;
   Segment* cur = nullptr;
   bool ended = false;
+  // Passes run by the last assemble_tables, the emitting pass included.
+  int passes_run = 0;
   // Label definitions of the current pass, by name id; an entry counts only
   // when its stamp is the current pass's.
   struct PassLabelDef {
