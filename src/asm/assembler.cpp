@@ -212,29 +212,68 @@ void Assembler::assemble_tables(const std::string& source_path) {
   program_ = expand_local_labels(std::move(lines));
 
   SymbolTable previous(names);
+  SeedReads seed_reads;
   passes_run = 0;
-  for (int p = 1; p <= 15; ++p) {
+  bool tried_early = false;
+  bool done = false;
+  for (int p = 1; p <= 15 && !done; ++p) {
     ++passes_run;
     try {
       reset_for_pass();
       if (p > 1) symbols.overlay(previous);
+      seed_reads.start();
+      symbols.watch(&seed_reads);
       pass_lines(program_, false);
+      symbols.watch(nullptr);
     } catch (const AsmError& e) {
+      symbols.watch(nullptr);
       throw AsmError("pass " + std::to_string(p) + ": " + e.message());
     }
     bool settled = p > 1 && symbols == previous;
+    // A next pass would begin with exactly this table (the constants are in
+    // it too) and, reading the same values, end with it: the loop would stop
+    // after it with the same table, so stop now.
+    bool repeats = !settled && seed_reads.hold(symbols);
     previous = symbols;
-    if (settled) break;
+    if (settled || repeats) break;
+    // Addresses have usually stopped moving by the second pass. The emitting
+    // pass, seeded with this table, does everything a next sizing pass would
+    // (same table, same reads; it only writes bytes and requires every name),
+    // so when it fails nowhere and ends with this same table, that sizing pass
+    // would have ended the loop with this table and the emitting pass run now
+    // is the one that would follow. Otherwise its results are dropped and the
+    // sizing passes go on; this is tried once.
+    if (p >= 2 && p < 15 && !tried_early) {
+      tried_early = true;
+      done = emitting_pass(previous, true);
+    }
   }
+  if (!done) emitting_pass(previous, false);
 
+  build_warnings();
+}
+
+bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   reset_for_pass();
-  symbols.overlay(previous);
+  symbols.overlay(seed);
   listing.clear();
   if (capture_listing) listing.reserve(program_.size());
   ++passes_run;
-  pass_lines(program_, true);
-
-  build_warnings();
+  if (!tentative) {
+    pass_lines(program_, true);
+    return true;
+  }
+  // The constants table lasts the whole run and seeds every pass: a dropped
+  // try must leave it as the last sizing pass did.
+  SymbolTable kept_constants = constants;
+  bool same = false;
+  try {
+    pass_lines(program_, true);
+    same = symbols == seed;
+  } catch (const AsmError&) {
+  }
+  if (!same) constants = std::move(kept_constants);
+  return same;
 }
 
 void Assembler::assemble(const std::string& source_path, const std::string& out_path,

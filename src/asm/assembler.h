@@ -211,6 +211,10 @@ class Assembler {
 
  private:
   void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
+  // The emitting pass seeded with `seed`. Tentative: returns false, instead
+  // of failing, when a line fails or the pass ends with a table other than
+  // the seed.
+  bool emitting_pass(const SymbolTable& seed, bool tentative);
   LineShape analyse_line(std::string_view text);
   void define_label_id(int id, Int value, const SourceLine& line);
   // The shapes of program_'s lines, by shape number (see shape_for_text),
