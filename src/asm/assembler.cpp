@@ -9,6 +9,7 @@
 #include "asm/unicode_text.h"
 #include "output/file_write.h"
 #include "output/intel_hex.h"
+#include "output/listing_file.h"
 
 namespace {
 
@@ -257,7 +258,14 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   reset_for_pass();
   symbols.overlay(seed);
   listing.clear();
-  if (capture_listing) listing.reserve(program_.size());
+  listing_text.clear();
+  if (capture_listing && listing_as_text) {
+    // About a hundred characters a row; untouched room costs no memory.
+    listing_text.reserve(program_.size() * 112 + 64);
+    listing_text = LISTING_BANNER;
+  } else if (capture_listing) {
+    listing.reserve(program_.size());
+  }
   ++passes_run;
   if (!tentative) {
     pass_lines(program_, true);
@@ -283,13 +291,14 @@ void Assembler::assemble(const std::string& source_path, const std::string& out_
                          const std::optional<std::string>& hex_path, std::optional<Int> bin_start,
                          std::optional<Int> bin_end, Int pad_fill) {
   capture_listing = listing_path.has_value();
+  listing_as_text = capture_listing;
   assemble_tables(source_path);
 
   std::vector<std::uint8_t> blob = make_output_blob(bin_start, bin_end, pad_fill);
   write_file_atomic(out_path,
                     std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
   if (symbol_path) write_file_atomic(*symbol_path, format_symbols());
-  if (listing_path) write_file_atomic(*listing_path, format_listing());
+  if (listing_path) write_file_atomic(*listing_path, listing_text);
   if (map_path) write_file_atomic(*map_path, format_map(bin_start, bin_end, blob.size()));
   if (hex_path) write_file_atomic(*hex_path, to_intel_hex(absolute_bytes(), 16));
 }
@@ -416,16 +425,21 @@ void Assembler::add_listing(const SourceLine& line, const std::string& before_se
                             size_t before_len, std::uint64_t before_emits, bool emit) {
   if (!emit || !capture_listing) return;
   // The row holds what the line wrote into the segment it began in.
-  ListingEntry row{line.file, line.line_no, before_seg, before_pc, {},
-                   std::string(trim_right_view(line.text))};
+  std::span<const std::uint8_t> data;
   auto it = segments.find(before_seg);
   if (it != segments.end() && it->second.emit_count != before_emits) {
     const Segment& seg = it->second;
     if (seg.write_end > before_len)
-      row.data.assign(seg.data.begin() + static_cast<std::ptrdiff_t>(before_len),
-                      seg.data.begin() + static_cast<std::ptrdiff_t>(seg.write_end));
+      data = std::span<const std::uint8_t>(seg.data.data() + before_len, seg.write_end - before_len);
   }
-  listing.push_back(std::move(row));
+  if (listing_as_text) {
+    append_listing_row(listing_text, line.file, line.line_no, before_seg, before_pc, data,
+                       trim_right_view(line.text));
+    return;
+  }
+  listing.push_back(ListingEntry{line.file, line.line_no, before_seg, before_pc,
+                                 std::vector<std::uint8_t>(data.begin(), data.end()),
+                                 std::string(trim_right_view(line.text))});
 }
 
 void Assembler::define_label(std::string_view name, Int value, const SourceLine& line) {

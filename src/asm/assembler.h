@@ -120,6 +120,11 @@ class Assembler {
   // Whether the emitting pass captures listing rows. `assemble` turns it off
   // when no listing file is asked for, since nothing else reads the rows.
   bool capture_listing = true;
+  // Whether the captured rows go straight into listing_text (the listing
+  // file's whole text) instead of `listing`: what `assemble` does when a
+  // listing file is asked for, since the file is all it needs them for.
+  bool listing_as_text = false;
+  std::string listing_text;
   std::vector<std::string> dependencies;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
   Int macro_expansion_counter = 0;
