@@ -387,11 +387,9 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
   Segment& seg = *cur;
   // Listing capture (emitting pass only): where this line's first byte goes.
   const bool capture = emit && capture_listing;
-  std::string before_seg;
   size_t before_len = 0;
   std::uint64_t before_emits = 0;
   if (capture) {
-    before_seg = seg.name;
     before_emits = seg.emit_count;
     Int off = std::max<Int>(0, seg.pc - seg.origin);
     before_len = std::min(seg.data.size(), static_cast<size_t>(std::min<Int>(off, MAX_SEGMENT_BYTES)));
@@ -418,26 +416,25 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       instruction_shaped(shape, emit);
       break;
   }
-  if (capture) add_listing(line, before_seg, before_pc, before_len, before_emits, true);
+  if (capture) add_listing(line, seg, before_pc, before_len, before_emits, true);
 }
 
-void Assembler::add_listing(const SourceLine& line, const std::string& before_seg, Int before_pc,
+void Assembler::add_listing(const SourceLine& line, const Segment& before_seg, Int before_pc,
                             size_t before_len, std::uint64_t before_emits, bool emit) {
   if (!emit || !capture_listing) return;
-  // The row holds what the line wrote into the segment it began in.
+  // The row holds what the line wrote into the segment it began in (which
+  // stays where it is for the whole pass).
   std::span<const std::uint8_t> data;
-  auto it = segments.find(before_seg);
-  if (it != segments.end() && it->second.emit_count != before_emits) {
-    const Segment& seg = it->second;
-    if (seg.write_end > before_len)
-      data = std::span<const std::uint8_t>(seg.data.data() + before_len, seg.write_end - before_len);
+  if (before_seg.emit_count != before_emits && before_seg.write_end > before_len) {
+    data = std::span<const std::uint8_t>(before_seg.data.data() + before_len,
+                                         before_seg.write_end - before_len);
   }
   if (listing_as_text) {
-    append_listing_row(listing_text, line.file, line.line_no, before_seg, before_pc, data,
+    append_listing_row(listing_text, line.file, line.line_no, before_seg.name, before_pc, data,
                        trim_right_view(line.text));
     return;
   }
-  listing.push_back(ListingEntry{line.file, line.line_no, before_seg, before_pc,
+  listing.push_back(ListingEntry{line.file, line.line_no, before_seg.name, before_pc,
                                  std::vector<std::uint8_t>(data.begin(), data.end()),
                                  std::string(trim_right_view(line.text))});
 }

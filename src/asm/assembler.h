@@ -150,9 +150,10 @@ class Assembler {
   // Moves the current segment's location counter on by n (sizing passes).
   void advance_pc(Int n);
   // Appends the row of a line (emitting pass, when rows are captured):
-  // before_len is where its first byte went in before_seg's data and
+  // before_seg is the segment current when it began, before_len is where its
+  // first byte went in that segment's data and
   // before_emits that segment's emit count before the line.
-  void add_listing(const SourceLine& line, const std::string& before_seg, Int before_pc,
+  void add_listing(const SourceLine& line, const Segment& before_seg, Int before_pc,
                    size_t before_len, std::uint64_t before_emits, bool emit);
 
   // The analysis of a line text, cached.
