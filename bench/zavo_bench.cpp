@@ -1,27 +1,37 @@
-// Assembler benchmark: generates a large program (and the same program in
-// 64tass syntax), assembles it with zavo6502 and, when present, with 64tass,
-// and prints time, lines per second, peak memory and whether the bytes agree.
+// Assembler benchmark: generates large programs (and the same programs in
+// 64tass syntax), assembles them with zavo6502 and, when present, with 64tass,
+// and prints per size: lines, passes, medians of wall, user and system time,
+// peak memory, the ratios zavo6502/64tass and whether the images agree.
 //
-//   zavo_bench [--lines N] [--files F] [--zavo PATH] [--keep DIR]
+//   zavo_bench [--lines N[,N...]] [--files F] [--runs R] [--zavo PATH] [--keep DIR]
+//              [--no-peer] [--plain-only]
 //
-// With --files 1 (the default) the program is one file of plain
-// instructions; with more files it is a root that includes F files, each
-// invoking a macro many times.
+// With --files 1 (the default) a program is one file of plain instructions;
+// with more files it is a root that includes F files, each invoking a macro
+// many times. Each size is measured twice: a plain run (image only) and a run
+// writing all four companion files (symbols, listing, map, HEX; 64tass writes
+// its listing and labels). The two programs run in turn, R times each after
+// one warm-up run, and the medians are printed: the machine may be busy, so
+// single runs mean little. Passes are counted by assembling once in process.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "asm/assembler.h"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -32,6 +42,8 @@ struct Measure {
   bool ran = false;
   int status = -1;
   double seconds = 0;
+  double user = 0;
+  double sys = 0;
   long peak_kb = 0;
 };
 
@@ -55,6 +67,8 @@ Measure run(const std::vector<std::string>& argv, const fs::path& cwd) {
   m.ran = true;
   m.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   m.seconds = std::chrono::duration<double>(t1 - t0).count();
+  m.user = static_cast<double>(ru.ru_utime.tv_sec) + ru.ru_utime.tv_usec / 1e6;
+  m.sys = static_cast<double>(ru.ru_stime.tv_sec) + ru.ru_stime.tv_usec / 1e6;
   m.peak_kb = ru.ru_maxrss;
   return m;
 }
@@ -154,59 +168,167 @@ long generate(const fs::path& dir, long lines, int files) {
   return written + 200;
 }
 
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct Summary {
+  bool ok = false;
+  int status = 0;
+  double wall = 0, user = 0, sys = 0, peak_mb = 0;
+  double cpu() const { return user + sys; }
+};
+
+Summary summarise(const std::vector<Measure>& ms) {
+  Summary s;
+  std::vector<double> w, u, y, p;
+  for (const Measure& m : ms) {
+    if (!m.ran || m.status != 0) {
+      s.status = m.ran ? m.status : -1;
+      return s;
+    }
+    w.push_back(m.seconds);
+    u.push_back(m.user);
+    y.push_back(m.sys);
+    p.push_back(m.peak_kb / 1024.0);
+  }
+  s.ok = !ms.empty();
+  s.wall = median(w);
+  s.user = median(u);
+  s.sys = median(y);
+  s.peak_mb = median(p);
+  return s;
+}
+
+void print_row(const char* who, const Summary& s) {
+  std::printf("  %-9s wall %7.3f s  user %7.3f s  sys %7.3f s  cpu %7.3f s  peak %7.1f MB\n", who,
+              s.wall, s.user, s.sys, s.cpu(), s.peak_mb);
+}
+
+// 64tass prints "Passes: N" unless told to be quiet.
+int peer_passes(const fs::path& dir) {
+  std::string cmd = "cd '" + dir.string() +
+                    "' && 64tass --flat -Wno-wrap-pc -o prog64.bin prog64.asm 2>/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return 0;
+  char buf[512];
+  int passes = 0;
+  while (std::fgets(buf, sizeof buf, p)) {
+    if (std::strncmp(buf, "Passes:", 7) == 0) passes = std::atoi(buf + 7);
+  }
+  pclose(p);
+  return passes;
+}
+
+long size_of(const fs::path& p) {
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  return ec ? 0 : static_cast<long>(n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  long lines = 200000;
+  std::vector<long> sizes{20000, 200000, 1000000};
   int files = 1;
+  int runs = 5;
+  bool peer = true;
+  bool plain_only = false;
   std::string zavo = (fs::path(argv[0]).parent_path() / "../stage/zavo6502").string();
   std::string keep;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--lines") lines = std::atol(next().c_str());
-    else if (a == "--files") files = std::atoi(next().c_str());
+    if (a == "--lines") {
+      sizes.clear();
+      std::stringstream ss(next());
+      std::string item;
+      while (std::getline(ss, item, ',')) sizes.push_back(std::atol(item.c_str()));
+    } else if (a == "--files") files = std::atoi(next().c_str());
+    else if (a == "--runs") runs = std::max(1, std::atoi(next().c_str()));
     else if (a == "--zavo") zavo = next();
     else if (a == "--keep") keep = next();
+    else if (a == "--no-peer") peer = false;
+    else if (a == "--plain-only") plain_only = true;
     else {
-      std::cerr << "usage: zavo_bench [--lines N] [--files F] [--zavo PATH] [--keep DIR]\n";
+      std::cerr << "usage: zavo_bench [--lines N[,N...]] [--files F] [--runs R] [--zavo PATH]"
+                   " [--keep DIR] [--no-peer] [--plain-only]\n";
       return 2;
     }
   }
-  fs::path dir = keep.empty() ? fs::temp_directory_path() / ("zavo-bench-" + std::to_string(getpid()))
-                              : fs::path(keep);
-  fs::create_directories(dir);
-  long n = generate(dir, lines, files);
-  std::printf("program: %ld lines in %d file(s), %s\n", n, files, dir.c_str());
-
-  // Warm the file cache, then take the best of three runs.
-  auto best = [&](const std::vector<std::string>& cmd) {
-    Measure b;
-    for (int k = 0; k < 3; ++k) {
-      Measure m = run(cmd, dir);
-      if (!m.ran) return m;
-      if (!b.ran || m.seconds < b.seconds) b = m;
+  zavo = fs::absolute(zavo).string();
+  int failures = 0;
+  for (long lines : sizes) {
+    fs::path dir = keep.empty() ? fs::temp_directory_path() /
+                                      ("zavo-bench-" + std::to_string(getpid()) + "-" +
+                                       std::to_string(lines))
+                                : fs::path(keep);
+    fs::create_directories(dir);
+    long n = generate(dir, lines, files);
+    int passes = 0;
+    {
+      Assembler counter;
+      counter.capture_listing = false;
+      counter.assemble_tables((dir / "prog.asm").string());
+      passes = counter.passes_run;
     }
-    return b;
-  };
-  Measure z = best({fs::absolute(zavo).string(), "asm", "prog.asm", "-o", "prog.bin"});
-  if (!z.ran || z.status != 0) {
-    std::printf("zavo6502: failed (status %d)\n", z.status);
-    return 1;
+    int tpasses = peer ? peer_passes(dir) : 0;
+    std::printf("== %ld lines in %d file(s), %s\n", n, files, dir.c_str());
+    std::printf("  passes: zavo6502 %d", passes);
+    if (tpasses) std::printf(", 64tass %d", tpasses);
+    std::printf("\n");
+
+    for (int mode = 0; mode < (plain_only ? 1 : 2); ++mode) {
+      const bool all = mode == 1;
+      std::vector<std::string> zcmd{zavo, "asm", "prog.asm", "-o", "prog.bin"};
+      std::vector<std::string> tcmd{"64tass", "--quiet", "--flat", "-Wno-wrap-pc", "-o",
+                                    "prog64.bin", "prog64.asm"};
+      if (all) {
+        for (const char* s : {"--symbols", "prog.sym", "--listing", "prog.lst", "--map",
+                              "prog.map", "--hex", "prog.hex"})
+          zcmd.push_back(s);
+        for (const char* s : {"-L", "prog64.lst", "-l", "prog64.lbl"}) tcmd.push_back(s);
+      }
+      std::vector<Measure> zm, tm;
+      run(zcmd, dir);  // warm-up: file cache, page cache
+      if (peer) run(tcmd, dir);
+      for (int k = 0; k < runs; ++k) {
+        zm.push_back(run(zcmd, dir));
+        if (peer) tm.push_back(run(tcmd, dir));
+      }
+      Summary z = summarise(zm);
+      std::printf(" %s (%d runs each, medians)\n",
+                  all ? "with symbols, listing, map and HEX" : "plain (image only)", runs);
+      if (!z.ok) {
+        std::printf("  zavo6502: failed (status %d)\n", z.status);
+        ++failures;
+        continue;
+      }
+      print_row("zavo6502", z);
+      if (all) {
+        long largest = 0;
+        for (const char* f : {"prog.bin", "prog.sym", "prog.lst", "prog.map", "prog.hex"})
+          largest = std::max(largest, size_of(dir / f));
+        std::printf("  largest output file %.1f MB\n", largest / 1048576.0);
+      }
+      if (!peer) continue;
+      Summary t = summarise(tm);
+      if (!t.ok) {
+        std::printf("  64tass: failed or not found (status %d; apt-get install 64tass)\n",
+                    t.status);
+        continue;
+      }
+      print_row("64tass", t);
+      std::printf("  zavo6502/64tass: cpu %.2f  wall %.2f  peak %.2f\n", z.cpu() / t.cpu(),
+                  z.wall / t.wall, z.peak_mb / t.peak_mb);
+      bool same = read_all(dir / "prog.bin") == read_all(dir / "prog64.bin");
+      std::printf("  images: %s\n", same ? "identical" : "DIFFERENT");
+      if (!same) ++failures;
+    }
+    if (keep.empty()) fs::remove_all(dir);
   }
-  std::printf("zavo6502: %.3f s, %.0f lines/s, peak %.1f MB\n", z.seconds, n / z.seconds,
-              z.peak_kb / 1024.0);
-  Measure t = best({"64tass", "--quiet", "--flat", "-Wno-wrap-pc", "-o", "prog64.bin", "prog64.asm"});
-  if (!t.ran) {
-    std::printf("64tass: not found (apt-get install 64tass to compare)\n");
-  } else if (t.status != 0) {
-    std::printf("64tass: failed (status %d)\n", t.status);
-  } else {
-    std::printf("64tass:   %.3f s, %.0f lines/s, peak %.1f MB\n", t.seconds, n / t.seconds,
-                t.peak_kb / 1024.0);
-    bool same = read_all(dir / "prog.bin") == read_all(dir / "prog64.bin");
-    std::printf("bytes: %s\n", same ? "identical" : "DIFFERENT");
-  }
-  if (keep.empty()) fs::remove_all(dir);
-  return 0;
+  return failures ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include "asm/unicode_text.h"
 #include "output/file_write.h"
 #include "output/intel_hex.h"
+#include "output/listing_file.h"
 
 namespace {
 
@@ -212,26 +213,75 @@ void Assembler::assemble_tables(const std::string& source_path) {
   program_ = expand_local_labels(std::move(lines));
 
   SymbolTable previous(names);
-  for (int p = 1; p <= 15; ++p) {
+  SeedReads seed_reads;
+  passes_run = 0;
+  bool tried_early = false;
+  bool done = false;
+  for (int p = 1; p <= 15 && !done; ++p) {
+    ++passes_run;
     try {
       reset_for_pass();
       if (p > 1) symbols.overlay(previous);
+      seed_reads.start();
+      symbols.watch(&seed_reads);
       pass_lines(program_, false);
+      symbols.watch(nullptr);
     } catch (const AsmError& e) {
+      symbols.watch(nullptr);
       throw AsmError("pass " + std::to_string(p) + ": " + e.message());
     }
     bool settled = p > 1 && symbols == previous;
+    // A next pass would begin with exactly this table (the constants are in
+    // it too) and, reading the same values, end with it: the loop would stop
+    // after it with the same table, so stop now.
+    bool repeats = !settled && seed_reads.hold(symbols);
     previous = symbols;
-    if (settled) break;
+    if (settled || repeats) break;
+    // Addresses have usually stopped moving by the second pass. The emitting
+    // pass, seeded with this table, does everything a next sizing pass would
+    // (same table, same reads; it only writes bytes and requires every name),
+    // so when it fails nowhere and ends with this same table, that sizing pass
+    // would have ended the loop with this table and the emitting pass run now
+    // is the one that would follow. Otherwise its results are dropped and the
+    // sizing passes go on; this is tried once.
+    if (p >= 2 && p < 15 && !tried_early) {
+      tried_early = true;
+      done = emitting_pass(previous, true);
+    }
   }
-
-  reset_for_pass();
-  symbols.overlay(previous);
-  listing.clear();
-  if (capture_listing) listing.reserve(program_.size());
-  pass_lines(program_, true);
+  if (!done) emitting_pass(previous, false);
 
   build_warnings();
+}
+
+bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
+  reset_for_pass();
+  symbols.overlay(seed);
+  listing.clear();
+  listing_text.clear();
+  if (capture_listing && listing_as_text) {
+    // About a hundred characters a row; untouched room costs no memory.
+    listing_text.reserve(program_.size() * 112 + 64);
+    listing_text = LISTING_BANNER;
+  } else if (capture_listing) {
+    listing.reserve(program_.size());
+  }
+  ++passes_run;
+  if (!tentative) {
+    pass_lines(program_, true);
+    return true;
+  }
+  // The constants table lasts the whole run and seeds every pass: a dropped
+  // try must leave it as the last sizing pass did.
+  SymbolTable kept_constants = constants;
+  bool same = false;
+  try {
+    pass_lines(program_, true);
+    same = symbols == seed;
+  } catch (const AsmError&) {
+  }
+  if (!same) constants = std::move(kept_constants);
+  return same;
 }
 
 void Assembler::assemble(const std::string& source_path, const std::string& out_path,
@@ -241,13 +291,14 @@ void Assembler::assemble(const std::string& source_path, const std::string& out_
                          const std::optional<std::string>& hex_path, std::optional<Int> bin_start,
                          std::optional<Int> bin_end, Int pad_fill) {
   capture_listing = listing_path.has_value();
+  listing_as_text = capture_listing;
   assemble_tables(source_path);
 
   std::vector<std::uint8_t> blob = make_output_blob(bin_start, bin_end, pad_fill);
   write_file_atomic(out_path,
                     std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
   if (symbol_path) write_file_atomic(*symbol_path, format_symbols());
-  if (listing_path) write_file_atomic(*listing_path, format_listing());
+  if (listing_path) write_file_atomic(*listing_path, listing_text);
   if (map_path) write_file_atomic(*map_path, format_map(bin_start, bin_end, blob.size()));
   if (hex_path) write_file_atomic(*hex_path, to_intel_hex(absolute_bytes(), 16));
 }
@@ -336,11 +387,9 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
   Segment& seg = *cur;
   // Listing capture (emitting pass only): where this line's first byte goes.
   const bool capture = emit && capture_listing;
-  std::string before_seg;
   size_t before_len = 0;
   std::uint64_t before_emits = 0;
   if (capture) {
-    before_seg = seg.name;
     before_emits = seg.emit_count;
     Int off = std::max<Int>(0, seg.pc - seg.origin);
     before_len = std::min(seg.data.size(), static_cast<size_t>(std::min<Int>(off, MAX_SEGMENT_BYTES)));
@@ -367,23 +416,27 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       instruction_shaped(shape, emit);
       break;
   }
-  if (capture) add_listing(line, before_seg, before_pc, before_len, before_emits, true);
+  if (capture) add_listing(line, seg, before_pc, before_len, before_emits, true);
 }
 
-void Assembler::add_listing(const SourceLine& line, const std::string& before_seg, Int before_pc,
+void Assembler::add_listing(const SourceLine& line, const Segment& before_seg, Int before_pc,
                             size_t before_len, std::uint64_t before_emits, bool emit) {
   if (!emit || !capture_listing) return;
-  // The row holds what the line wrote into the segment it began in.
-  ListingEntry row{line.file, line.line_no, before_seg, before_pc, {},
-                   std::string(trim_right_view(line.text))};
-  auto it = segments.find(before_seg);
-  if (it != segments.end() && it->second.emit_count != before_emits) {
-    const Segment& seg = it->second;
-    if (seg.write_end > before_len)
-      row.data.assign(seg.data.begin() + static_cast<std::ptrdiff_t>(before_len),
-                      seg.data.begin() + static_cast<std::ptrdiff_t>(seg.write_end));
+  // The row holds what the line wrote into the segment it began in (which
+  // stays where it is for the whole pass).
+  std::span<const std::uint8_t> data;
+  if (before_seg.emit_count != before_emits && before_seg.write_end > before_len) {
+    data = std::span<const std::uint8_t>(before_seg.data.data() + before_len,
+                                         before_seg.write_end - before_len);
   }
-  listing.push_back(std::move(row));
+  if (listing_as_text) {
+    append_listing_row(listing_text, line.file, line.line_no, before_seg.name, before_pc, data,
+                       trim_right_view(line.text));
+    return;
+  }
+  listing.push_back(ListingEntry{line.file, line.line_no, before_seg.name, before_pc,
+                                 std::vector<std::uint8_t>(data.begin(), data.end()),
+                                 std::string(trim_right_view(line.text))});
 }
 
 void Assembler::define_label(std::string_view name, Int value, const SourceLine& line) {

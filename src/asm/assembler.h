@@ -104,6 +104,8 @@ class Assembler {
   std::vector<std::string> segment_order;
   Segment* cur = nullptr;
   bool ended = false;
+  // Passes run by the last assemble_tables, the emitting pass included.
+  int passes_run = 0;
   // Label definitions of the current pass, by name id; an entry counts only
   // when its stamp is the current pass's.
   struct PassLabelDef {
@@ -122,6 +124,11 @@ class Assembler {
   // Whether the emitting pass captures listing rows. `assemble` turns it off
   // when no listing file is asked for, since nothing else reads the rows.
   bool capture_listing = true;
+  // Whether the captured rows go straight into listing_text (the listing
+  // file's whole text) instead of `listing`: what `assemble` does when a
+  // listing file is asked for, since the file is all it needs them for.
+  bool listing_as_text = false;
+  std::string listing_text;
   std::vector<std::string> dependencies;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
   Int macro_expansion_counter = 0;
@@ -147,9 +154,10 @@ class Assembler {
   // Moves the current segment's location counter on by n (sizing passes).
   void advance_pc(Int n);
   // Appends the row of a line (emitting pass, when rows are captured):
-  // before_len is where its first byte went in before_seg's data and
+  // before_seg is the segment current when it began, before_len is where its
+  // first byte went in that segment's data and
   // before_emits that segment's emit count before the line.
-  void add_listing(const SourceLine& line, const std::string& before_seg, Int before_pc,
+  void add_listing(const SourceLine& line, const Segment& before_seg, Int before_pc,
                    size_t before_len, std::uint64_t before_emits, bool emit);
 
   // The analysis of a line text, cached.
@@ -213,6 +221,10 @@ class Assembler {
 
  private:
   void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
+  // The emitting pass seeded with `seed`. Tentative: returns false, instead
+  // of failing, when a line fails or the pass ends with a table other than
+  // the seed.
+  bool emitting_pass(const SymbolTable& seed, bool tentative);
   LineShape analyse_line(std::string_view text);
   void define_label_id(int id, Int value, const SourceLine& line);
   // The shapes of program_'s lines, by shape number (see shape_for_text),

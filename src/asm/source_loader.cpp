@@ -1,6 +1,7 @@
 // Source loading: reads the root file and splices include files into one flat
 // list of lines, depth first, starting the dependency list.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <unordered_set>
 
@@ -82,7 +83,12 @@ struct Loader {
     const std::string_view text = LineText::keep(std::move(*read));
     // LF ends nearly every line; growing geometrically past the guess keeps
     // many small included files from moving the list each time.
-    expected += static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    size_t lf = 0;
+    for (const char *at = text.data(), *end = at + text.size();
+         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr;
+         ++at)
+      ++lf;
+    expected += lf + 1;
     if (expected > out.capacity()) out.reserve(std::max(expected, out.capacity() + out.capacity() / 2));
 
     const FilePath file(canon);

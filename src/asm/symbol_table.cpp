@@ -13,7 +13,16 @@ int NameTable::find(std::string_view name) const {
   return id == TextIndex::NONE ? -1 : static_cast<int>(id);
 }
 
+bool SeedReads::hold(const SymbolTable& values) const {
+  for (const Read& r : reads_) {
+    std::optional<Int> now = values.get(r.id);
+    if (now.has_value() != r.present || (r.present && *now != r.value)) return false;
+  }
+  return true;
+}
+
 void SymbolTable::set(int id, Int value) {
+  if (watch_) watch_->note_set(id);
   auto i = static_cast<size_t>(id);
   if (i >= present_.size()) {
     size_t n = std::max(i + 1, names_->size());
@@ -28,6 +37,7 @@ void SymbolTable::set(int id, Int value) {
 }
 
 void SymbolTable::erase(int id) {
+  if (watch_) watch_->note_set(id);
   if (!has(id)) return;
   present_[static_cast<size_t>(id)] = 0;
   --count_;

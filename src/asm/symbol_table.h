@@ -34,6 +34,53 @@ class NameTable {
   TextIndex ids_;
 };
 
+// What a sizing pass read from the table it was seeded with: every name read
+// before the pass itself set it, with the value (or absence) it read then.
+// When each of those still holds at the pass's end, the next pass, seeded
+// with that end table, would read the same values everywhere, do exactly the
+// same and end with the same table, so it need not run.
+class SeedReads {
+ public:
+  // Starts a pass: forgets the previous pass's reads and sets.
+  void start() {
+    ++stamp_;
+    reads_.clear();
+  }
+  // Whether every logged read agrees with `values` now.
+  bool hold(const class SymbolTable& values) const;
+
+ private:
+  friend class SymbolTable;
+  struct Read {
+    int id;
+    bool present;
+    Int value;
+  };
+  void grow(size_t i) {
+    if (i >= set_.size()) {
+      set_.resize(i + 1024, 0);
+      read_.resize(i + 1024, 0);
+    }
+  }
+  void note_set(int id) {
+    auto i = static_cast<size_t>(id);
+    grow(i);
+    set_[i] = stamp_;
+  }
+  void note_read(int id, bool present, Int value) {
+    if (id < 0) return;  // never interned: nothing can have set it
+    auto i = static_cast<size_t>(id);
+    grow(i);
+    if (set_[i] == stamp_ || read_[i] == stamp_) return;
+    read_[i] = stamp_;
+    reads_.push_back({id, present, value});
+  }
+  std::uint32_t stamp_ = 0;
+  std::vector<std::uint32_t> set_;   // by id: the stamp of the pass that last set it
+  std::vector<std::uint32_t> read_;  // by id: the stamp of the pass that logged a read
+  std::vector<Read> reads_;
+};
+
 class SymbolTable {
  public:
   // Tables that are compared or copied into each other must share one NameTable.
@@ -44,12 +91,17 @@ class SymbolTable {
   const std::shared_ptr<NameTable>& shared_names() const { return names_; }
 
   bool has(int id) const {
-    return id >= 0 && static_cast<size_t>(id) < present_.size() && present_[static_cast<size_t>(id)];
+    bool h = id >= 0 && static_cast<size_t>(id) < present_.size() && present_[static_cast<size_t>(id)];
+    if (watch_) watch_->note_read(id, h, h ? values_[static_cast<size_t>(id)] : 0);
+    return h;
   }
   std::optional<Int> get(int id) const {
     if (!has(id)) return std::nullopt;
     return values_[static_cast<size_t>(id)];
   }
+  // Logs reads and sets into `w` from now on (nullptr: stops logging). The
+  // log is not part of the table's value: copies do not take it.
+  void watch(SeedReads* w) { watch_ = w; }
   std::optional<Int> get(std::string_view name) const { return get(names_->find(name)); }
   bool contains(std::string_view name) const { return has(names_->find(name)); }
 
@@ -76,4 +128,18 @@ class SymbolTable {
   std::vector<Int> values_;
   std::vector<unsigned char> present_;
   size_t count_ = 0;
+  SeedReads* watch_ = nullptr;
+
+ public:
+  SymbolTable(const SymbolTable& o)
+      : names_(o.names_), values_(o.values_), present_(o.present_), count_(o.count_) {}
+  SymbolTable& operator=(const SymbolTable& o) {
+    names_ = o.names_;
+    values_ = o.values_;
+    present_ = o.present_;
+    count_ = o.count_;
+    return *this;
+  }
+  SymbolTable(SymbolTable&&) = default;
+  SymbolTable& operator=(SymbolTable&&) = default;
 };

@@ -4,11 +4,38 @@
 // keeps alive and in place (a deque's elements, a kept source file). Looking
 // a text up hashes it once and compares it with the few candidates' texts.
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 #include <absl/container/flat_hash_set.h>
 #include <absl/hash/hash.h>
+
+// A quick hash for the short texts kept here (lines, names, operands): eight
+// bytes at a time, multiplied and folded, so every bit of the result depends
+// on every byte.
+inline size_t text_hash(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  size_t n = s.size();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+    p += 8;
+    n -= 8;
+  }
+  if (n) {
+    std::uint64_t w = 0;
+    for (size_t k = 0; k < n; ++k) w |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+    h = (h ^ w) * 0x94D049BB133111EBull;
+    h ^= h >> 29;
+  }
+  h *= 0xBF58476D1CE4E5B9ull;
+  h ^= h >> 32;
+  return static_cast<size_t>(h);
+}
 
 class TextIndex {
  public:
@@ -43,7 +70,7 @@ class TextIndex {
   struct Hash {
     using is_transparent = void;
     const Texts* texts;
-    size_t operator()(std::string_view s) const { return absl::Hash<std::string_view>{}(s); }
+    size_t operator()(std::string_view s) const { return text_hash(s); }
     size_t operator()(std::uint32_t n) const { return (*this)((*texts)[n]); }
   };
   struct Eq {

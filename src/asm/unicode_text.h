@@ -1,6 +1,8 @@
 #pragma once
 // Unicode-aware text helpers over UTF-8 strings. Character classes and case
 // mapping come from utf8proc; ASCII takes a fast path everywhere.
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +48,17 @@ void for_each_text_line(std::string_view text, F&& f) {
   const size_t n = text.size();
   const char* p = text.data();
   while (i < n) {
+    // Eight printable ASCII bytes at a time: no byte with the high bit set
+    // and none below 0x20 (for bytes below 0x80, x - 0x20 borrows into the
+    // high bit exactly when x < 0x20).
+    while (i + 8 <= n) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      constexpr std::uint64_t high = 0x8080808080808080ull;
+      if ((w & high) || ((w - 0x2020202020202020ull) & ~w & high)) break;
+      i += 8;
+    }
+    if (i >= n) break;
     auto c = static_cast<unsigned char>(p[i]);
     // Every line end begins with a byte below 0x20 or with 0xC2 / 0xE2.
     if (c >= 0x20 && c != 0xC2 && c != 0xE2) {
