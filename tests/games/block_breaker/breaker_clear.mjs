@@ -16,7 +16,9 @@ const built = build_template(opts.zavo, opts.template);
 if (!check(built.rom !== null, "the template builds")) checks.finish();
 const modules = await load_modules(opts.modules);
 
-const BUDGET = 15000;           // frames from START to the cleared stage
+// Frames from START to the cleared stage. Measured: 13,824 with this seed;
+// seeds 1 to 6 took 9,991 to 16,132.
+const BUDGET = 18000;
 const BAT_W = 32, BALL_W = 4, FAST = 4;
 
 const random = rng(2024);       // seeded: every run plays the same
@@ -36,11 +38,13 @@ const start = g.run.frame_no;
 let aim = 0;                    // ball centre minus paddle centre, pixels
 let last_dy = 0, returns = 0, lost = 0, lives = g.ram("game_lives");
 const offsets = new Set();
+const angles = new Set();       // ball_vx/ball_vy and the side after a return
 while (g.run.frame_no - start < BUDGET && g.state() !== STATE.CLEAR && g.state() !== STATE.OVER) {
   const ball_x = g.ram("ball_x"), paddle_x = g.ram("paddle_x"), dy = g.ram("ball_dy");
   if (last_dy === 1 && dy === 0xff && g.ram("ball_y") > 150) {
     returns++;
     offsets.add(aim);
+    angles.add(`${g.ram("ball_vx")}/${g.ram("ball_vy")}/${g.ram("ball_dx")}`);
     aim = Math.floor(random() * 29) - 14;    // -14..14: the paddle is 32 wide
   }
   last_dy = dy;
@@ -64,5 +68,11 @@ check(g.state() === STATE.CLEAR && g.ram("bricks_left") === 0 && g.grid().every(
   `${g.ram("bricks_left")} left, ${returns} returns, ${lost} balls lost)`);
 check(g.score() === 14 * 2 * (30 + 20 + 10), `the score counts every block (${g.score()})`);
 check(offsets.size >= 10, `the paddle met the ball at varied places (${offsets.size} offsets)`);
+const pairs = [...angles].map((a) => a.split("/").map(Number));
+const across = pairs.map(([vx]) => vx);
+check(angles.size >= 12 && Math.min(...across) <= 64 && Math.max(...across) >= 221,
+  `the returns leave at many angles, steep and shallow (${angles.size} angles, ball_vx ${Math.min(...across)}..${Math.max(...across)})`);
+check(pairs.every(([vx, vy]) => vx > 0 && vy > 0 && Math.abs(Math.hypot(vx, vy) - 255) < 4),
+  "never purely across or purely up, and every step about one pixel long");
 built.cleanup();
 checks.finish();
