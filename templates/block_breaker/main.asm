@@ -11,7 +11,8 @@
 ; (bass_update); effects on pulse 2 and noise.
 ;
 ; Rules: six rainbow rows of blocks; a block is worth 30, 20 or 10 points,
-; the top rows most. Clear all blocks for the clear fanfare and the next
+; the top rows most. Where the ball meets the paddle sets its angle: steep
+; near the middle, flatter towards the ends (nineteen zones). Clear all blocks for the clear fanfare and the next
 ; stage, with another of the four layouts and a slightly faster ball. A ball
 ; that falls past the paddle costs one of the three balls; with none left
 ; comes the GAME OVER screen and its melody, and START returns to the title.
@@ -66,9 +67,9 @@ DEFINE TILE_BLOCK1      $80     ; colour-1 block: $80 left, $81 right half;
 DEFINE TILE_EMPTY       $20
 DEFINE TILE_BAT         $90     ; $90 left end, $91 middle, $92 right end
 DEFINE TILE_BALL        $94
-DEFINE SPEED_START      64      ; ball steps per frame, in 1/32; a step is
+DEFINE SPEED_START      72      ; ball steps per frame, in 1/32; a step is
 DEFINE SPEED_STEP       8       ; about one pixel long; SPEED_STEP is added
-DEFINE SPEED_MAX        144     ; at every new stage
+DEFINE SPEED_MAX        152     ; at every new stage
 DEFINE LAUNCH_V         180     ; ball_vx and ball_vy at launch: 45 degrees
 DEFINE VQ_SIZE          96      ; bytes of the VRAM queue
 

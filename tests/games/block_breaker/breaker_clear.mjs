@@ -16,9 +16,9 @@ const built = build_template(opts.zavo, opts.template);
 if (!check(built.rom !== null, "the template builds")) checks.finish();
 const modules = await load_modules(opts.modules);
 
-// Frames from START to the cleared stage. Measured: 13,824 with this seed;
-// seeds 1 to 6 took 9,991 to 16,132.
-const BUDGET = 18000;
+// Frames from START to the cleared stage. Measured: 10,778 with this seed;
+// seeds 1 to 7 took 8,984 to 19,563 (about 3 minutes of play for most).
+const BUDGET = 15000;
 const BAT_W = 32, BALL_W = 4, FAST = 4;
 
 const random = rng(2024);       // seeded: every run plays the same
