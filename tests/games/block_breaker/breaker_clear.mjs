@@ -3,7 +3,7 @@
 // LEFT/RIGHT (with B to hurry) to keep the paddle under the ball, meeting
 // it a little off-centre by an offset that changes after every return, so
 // the ball leaves at many angles. No block is touched in RAM; the 84 blocks
-// must fall within the frame budget, with no ball lost on the way.
+// must fall within the frame budget before the three balls are gone.
 //   node breaker_clear.mjs --zavo BIN --modules DIR --template NAME
 import { Checks, parse_options, build_template, load_modules, rng } from "../game_support.mjs";
 import { Breaker, STATE } from "./breaker_play.mjs";
