@@ -11,7 +11,8 @@
 ; (bass_update); effects on pulse 2 and noise.
 ;
 ; Rules: six rainbow rows of blocks; a block is worth 30, 20 or 10 points,
-; the top rows most. Clear all blocks for the clear fanfare and the next
+; the top rows most. Where the ball meets the paddle sets its angle: steep
+; near the middle, flatter towards the ends (nineteen zones). Clear all blocks for the clear fanfare and the next
 ; stage, with another of the four layouts and a slightly faster ball. A ball
 ; that falls past the paddle costs one of the three balls; with none left
 ; comes the GAME OVER screen and its melody, and START returns to the title.
@@ -66,9 +67,10 @@ DEFINE TILE_BLOCK1      $80     ; colour-1 block: $80 left, $81 right half;
 DEFINE TILE_EMPTY       $20
 DEFINE TILE_BAT         $90     ; $90 left end, $91 middle, $92 right end
 DEFINE TILE_BALL        $94
-DEFINE SPEED_START      48      ; ball steps per frame, in 1/32
-DEFINE SPEED_STEP       6       ; added at every new stage
-DEFINE SPEED_MAX        112
+DEFINE SPEED_START      72      ; ball steps per frame, in 1/32; a step is
+DEFINE SPEED_STEP       8       ; about one pixel long; SPEED_STEP is added
+DEFINE SPEED_MAX        152     ; at every new stage
+DEFINE LAUNCH_V         180     ; ball_vx and ball_vy at launch: 45 degrees
 DEFINE VQ_SIZE          96      ; bytes of the VRAM queue
 
 ; ---------------------------------------------------------------------------
@@ -106,8 +108,12 @@ coll_b_h:     .res 1
 paddle_x:     .res 1            ; left edge of the paddle
 ball_x:       .res 1            ; top left corner of the 4x4 ball
 ball_y:       .res 1
-ball_dx:      .res 1            ; -2..2 per step
-ball_dy:      .res 1            ; -1 or 1 per step
+ball_dx:      .res 1            ; -1 or 1: left or right
+ball_dy:      .res 1            ; -1 or 1: up or down
+ball_vx:      .res 1            ; the speed across and down or up, in 1/256
+ball_vy:      .res 1            ; pixel per step (the paddle sets them)
+ball_fx:      .res 1            ; the fractions of a pixel moved so far
+ball_fy:      .res 1
 bricks_left:  .res 1            ; blocks standing
 ball_held:    .res 1            ; 1: the ball rests on the paddle
 ball_speed:   .res 1            ; steps per frame, in 1/32
@@ -1171,6 +1177,11 @@ ball_release:
     LDA #0
     STA ball_held
     STA ball_acc
+    STA ball_fx
+    STA ball_fy
+    LDA #LAUNCH_V               ; 45 degrees up
+    STA ball_vx
+    STA ball_vy
     LDA #$FF
     STA ball_dy
     LDA pad1_state
@@ -1212,7 +1223,12 @@ ball_update:
     RTS
 
 ball_step:
-    LDA ball_x                  ; across
+    LDA ball_fx                 ; across: the fraction grows by ball_vx;
+    CLC                         ; a carry moves the ball one pixel
+    ADC ball_vx
+    STA ball_fx
+    BCC .move_y
+    LDA ball_x
     CLC
     ADC ball_dx
     STA ball_x
@@ -1248,7 +1264,12 @@ ball_step:
 .hit_x:
     JSR undo_x
 .move_y:
-    LDA ball_y                  ; and down or up
+    LDA ball_fy                 ; and down or up, the same way
+    CLC
+    ADC ball_vy
+    STA ball_fy
+    BCC .paddle
+    LDA ball_y
     CLC
     ADC ball_dy
     STA ball_y
@@ -1322,20 +1343,16 @@ ball_step:
     BCC .in_zone
     LDA #37
 .in_zone:
-    LSR A
-    LSR A
-    LSR A                       ; 0..4 from left to right
+    LSR A                       ; 0..18 from left to right, 9 the middle
     TAX
-    LDA bat_angle,X
-    BNE .angle
-    LDA ball_dx                 ; the middle keeps the direction, gently
-    BPL .gentle_right
-    LDA #$FF
-    BNE .angle
-.gentle_right:
-    LDA #1
-.angle:
+    LDA bat_vx,X
+    STA ball_vx
+    LDA bat_vy,X
+    STA ball_vy
+    LDA bat_side,X         ; the middle keeps the side
+    BEQ .angle
     STA ball_dx
+.angle:
     JSR on_paddle
 .flying:
     CLC
@@ -1473,10 +1490,26 @@ row_nt_hi:
     .byte >(GRID_NT+96), >(GRID_NT+128), >(GRID_NT+160)
 row_points:
     .byte 3, 2, 1
-bat_angle:                      ; ball_dx by paddle zone; 0 keeps the side
-    .byte $FE, $FF, 0, 1, 2
+; The bounce off the paddle by where the ball meets it, in two-pixel zones
+; from the left end: the angle from the vertical runs from 66.5 degrees
+; to the left, in steps of 6.5, to 8 degrees in the middle and on to 66.5 to
+; the right. ball_vx and ball_vy are the sine and cosine in 1/256 pixel
+; per step (so every step is close to one pixel long); never 0, so the ball
+; is never purely vertical or horizontal.
+bat_vx:
+    .byte 234, 221, 205, 186, 166, 143, 118, 91, 64
+    .byte 35
+    .byte 64, 91, 118, 143, 166, 186, 205, 221, 234
+bat_vy:
+    .byte 102, 128, 152, 174, 194, 211, 226, 238, 247
+    .byte 253
+    .byte 247, 238, 226, 211, 194, 174, 152, 128, 102
+bat_side:                       ; ball_dx: 0 keeps the side it had
+    .byte $FF, $FF, $FF, $FF, $FF, $FF, $FF, $FF, $FF
+    .byte 0
+    .byte 1, 1, 1, 1, 1, 1, 1, 1, 1
 aim:                            ; demo: paddle_x = ball_x - aim
-    .byte 28, 14, 6, 20
+    .byte 28, 12, 6, 20
 ; ---------------------------------------------------------------------------
 ; The bass: on the first frame of every row of the tune on pulse 1 the same
 ; timer goes to the triangle, which sounds an octave lower; a rest, or the
