@@ -153,7 +153,7 @@ TEST(DebugLabels, ExactFilesForEveryKindOfName) {
             "NesInternalRam:0012:zp_flag\n"
             "NesInternalRam:0010:zp_ptr\n");
   // Only the asked-for kind.
-  for (const std::string& kind : {"fceux", "mesen"}) {
+  for (const std::string kind : {"fceux", "mesen"}) {
     zt::TempDir one;
     one.write("kinds.asm", KINDS_SOURCE);
     r = zt::run_zavo({"kinds.asm", "-o", "k.nes", "--emu-labels", kind}, one.path());
@@ -292,7 +292,9 @@ TEST(DebugLabels, TemplateRomLabelsNameTheirBytes) {
         }
         // The symbol's address maps to this offset of PRG ROM ...
         EXPECT_EQ((s->second - 0x8000) % prg_size, off) << l.name;
-        if (l.area != "NesPrgRom") EXPECT_EQ(l.addr, s->second) << l.name;
+        if (l.area != "NesPrgRom") {
+          EXPECT_EQ(l.addr, s->second) << l.name;
+        }
         // ... and the image holds there the byte the listing shows at it.
         ASSERT_LT(16 + off, static_cast<long>(rom.size())) << l.name;
         auto b = lst.find(s->second);

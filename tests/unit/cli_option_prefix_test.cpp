@@ -120,8 +120,11 @@ TEST(OptionPrefixes, EveryOriginalUniquePrefixStillNamesItsOption) {
         case ArgKind::flag: {
           EXPECT_TRUE(r.args.flag(field));
           // No other flag was set by the abbreviation.
-          for (const auto& [f, on] : r.args.flags)
-            if (f != field) EXPECT_FALSE(on) << f;
+          for (const auto& [f, on] : r.args.flags) {
+            if (f != field) {
+              EXPECT_FALSE(on) << f;
+            }
+          }
           break;
         }
         case ArgKind::repeat:
