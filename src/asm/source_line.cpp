@@ -55,6 +55,14 @@ struct TextStore {
     std::lock_guard<std::mutex> hold(lock);
     return kept.emplace_back(std::move(text));
   }
+
+  void release_all() {
+    std::lock_guard<std::mutex> hold(lock);
+    kept.clear();
+    blocks.clear();
+    at = nullptr;
+    room = 0;
+  }
 };
 
 TextStore& text_store() {
@@ -67,3 +75,5 @@ TextStore& text_store() {
 std::string_view LineText::copy_in(std::string_view text) { return text_store().copy_in(text); }
 
 std::string_view LineText::keep(std::string&& text) { return text_store().keep(std::move(text)); }
+
+void LineText::release_all() { text_store().release_all(); }

@@ -63,6 +63,9 @@ class LineText {
   }
   // Moves a whole text (a file's contents) into the store and views it there.
   static std::string_view keep(std::string&& text);
+  // Frees every stored text. Only for a process that runs one assembly after
+  // another (the fuzz drivers), once no line of the earlier ones is in use.
+  static void release_all();
 
   std::string_view view() const { return v_; }
   operator std::string_view() const { return v_; }

@@ -26,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 dir + "/out.hex");
   } catch (const AsmError&) {
   }
+  // The texts of a run live as long as the process; release them so that
+  // one input does not carry the memory of all earlier ones.
+  LineText::release_all();
   return 0;
 }
