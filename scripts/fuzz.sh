@@ -51,6 +51,10 @@ seed mml "$root"/tests/fuzz/seeds/mml/* "$root"/templates/**/*.mml
 seed project "$root"/tests/fuzz/seeds/project/* "$root"/templates/*/zavo_project.toml
 seed options "$root"/tests/fuzz/seeds/options/*
 
+# A smaller quarantine than the default keeps long runs of the large targets
+# under the memory limit; use-after-free is still caught for recent frees.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
+
 failed=()
 for t in "${targets[@]}"; do
   dict="$root/tests/fuzz/dict/$t.dict"

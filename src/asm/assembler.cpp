@@ -208,9 +208,9 @@ bool Assembler::is_symbol_ref(std::string_view name) const {
 // The run.
 
 void Assembler::assemble_tables(const std::string& source_path) {
-  std::vector<SourceLine> lines = load_source(source_path, {});
+  LineList lines = load_source(source_path, {});
   lines = collect_macros_and_expand(std::move(lines));
-  program_ = expand_local_labels(std::move(lines));
+  set_program(expand_local_labels(std::move(lines)));
 
   SymbolTable previous(names);
   SeedReads seed_reads;
@@ -224,7 +224,7 @@ void Assembler::assemble_tables(const std::string& source_path) {
       if (p > 1) symbols.overlay(previous);
       seed_reads.start();
       symbols.watch(&seed_reads);
-      pass_lines(program_, false);
+      pass_program(false);
       symbols.watch(nullptr);
     } catch (const AsmError& e) {
       symbols.watch(nullptr);
@@ -268,7 +268,7 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   }
   ++passes_run;
   if (!tentative) {
-    pass_lines(program_, true);
+    pass_program(true);
     return true;
   }
   // The constants table lasts the whole run and seeds every pass: a dropped
@@ -276,7 +276,7 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   SymbolTable kept_constants = constants;
   bool same = false;
   try {
-    pass_lines(program_, true);
+    pass_program(true);
     same = symbols == seed;
   } catch (const AsmError&) {
   }
@@ -313,7 +313,26 @@ void Assembler::reset_for_pass() {
   ++pass_stamp;  // forgets every label definition of the previous pass
 }
 
-void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
+void Assembler::set_program(LineList&& lines) {
+  program_.clear();
+  program_files_.clear();
+  program_.reserve(lines.size());
+  // Programs repeat many of their lines; the map grows if this is short.
+  shape_texts_.reserve(shape_texts_.size() + lines.size() / 2);
+  // Line texts live in the text store for the rest of the process, so they
+  // can key the shapes.
+  while (!lines.empty()) {
+    const SourceLine& line = lines.front();
+    if (line.line_no < 0 || line.line_no > static_cast<Int>(UINT32_MAX))
+      throw AsmError(line.file + ": too many lines");
+    if (program_files_.empty() || !(program_files_.back().file == line.file))
+      program_files_.push_back({program_.size(), line.file});
+    program_.push_back({shape_number(line.text, true), static_cast<std::uint32_t>(line.line_no)});
+    lines.pop_front();
+  }
+}
+
+void Assembler::pass_program(bool emit) {
   emitting_ = emit;
   struct Frame {
     bool outer;
@@ -321,10 +340,18 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
   };
   std::vector<Frame> stack;
   bool active = true;
-  const std::vector<std::uint32_t>& shapes = shapes_for(lines);
-  for (size_t li = 0; li < lines.size(); ++li) {
-    const SourceLine& line = lines[li];
-    const LineShape& shape = shape_store_[shapes[li]];
+  size_t run = 0;
+  SourceLine line;
+  // The line as diagnostics, labels and the listing see it.
+  auto line_at = [&](size_t li) -> const SourceLine& {
+    while (run + 1 < program_files_.size() && program_files_[run + 1].first <= li) ++run;
+    line.file = program_files_[run].file;
+    line.line_no = program_[li].line_no;
+    line.text = LineText::viewing(shape_texts_.text(program_[li].shape));
+    return line;
+  };
+  for (size_t li = 0; li < program_.size(); ++li) {
+    const LineShape& shape = shape_store_[program_[li].shape];
     switch (shape.cond) {
       case LineShape::Cond::if_: {
         auto v = eval_at(shape.rest, pc(), false);
@@ -334,16 +361,20 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
         continue;
       }
       case LineShape::Cond::else_: {
-        if (stack.empty())
-          throw AsmError(line.file + ":" + std::to_string(line.line_no) + ": ELSE without IF");
+        if (stack.empty()) {
+          const SourceLine& at = line_at(li);
+          throw AsmError(at.file + ":" + std::to_string(at.line_no) + ": ELSE without IF");
+        }
         Frame& top = stack.back();
         active = top.outer && !top.cond;
         top.cond = !top.cond;
         continue;
       }
       case LineShape::Cond::endif: {
-        if (stack.empty())
-          throw AsmError(line.file + ":" + std::to_string(line.line_no) + ": ENDIF without IF");
+        if (stack.empty()) {
+          const SourceLine& at = line_at(li);
+          throw AsmError(at.file + ":" + std::to_string(at.line_no) + ": ENDIF without IF");
+        }
         active = stack.back().outer;
         stack.pop_back();
         continue;
@@ -351,29 +382,15 @@ void Assembler::pass_lines(const std::vector<SourceLine>& lines, bool emit) {
       case LineShape::Cond::none:
         break;
     }
-    if (ended || !active) continue;
+    if (ended || !active || shape.kind == LineShape::Kind::empty) continue;
+    const SourceLine& at = line_at(li);
     try {
-      handle_shaped(line, shape, emit);
+      handle_shaped(at, shape, emit);
     } catch (const AsmError& e) {
-      throw AsmError(format_diagnostic(line, e.message()));
+      throw AsmError(format_diagnostic(at, e.message()));
     }
   }
   if (!stack.empty()) throw AsmError("missing ENDIF");
-}
-
-const std::vector<std::uint32_t>& Assembler::shapes_for(const std::vector<SourceLine>& lines) {
-  if (program_shapes_key_ != lines.data() || program_shapes_.size() != lines.size()) {
-    program_shapes_.clear();
-    program_shapes_.reserve(lines.size());
-    // Programs repeat many of their lines; the map grows if this is short.
-    shape_texts_.reserve(shape_texts_.size() + lines.size() / 2);
-    // program_ stays unchanged for the rest of the run, so its texts can key the map.
-    const bool stable = &lines == &program_;
-    for (const SourceLine& line : lines)
-      program_shapes_.push_back(shape_number(line.text, stable));
-    program_shapes_key_ = lines.data();
-  }
-  return program_shapes_;
 }
 
 void Assembler::handle_line(const SourceLine& line, bool emit) {

@@ -139,7 +139,11 @@ class Assembler {
 
   // ---- Core (assembler.cpp) ---------------------------------------------
   void reset_for_pass();
-  void pass_lines(const std::vector<SourceLine>& lines, bool emit);
+  // Takes over the lines the text stages made as the program the passes run
+  // (freeing them as it goes), analysing each distinct text once.
+  void set_program(LineList&& lines);
+  // One pass over the program.
+  void pass_program(bool emit);
   void handle_line(const SourceLine& line, bool emit);
   void define_label(std::string_view name, Int value, const SourceLine& line);
   void set_constant(std::string_view name, std::string_view expr, bool emit);
@@ -191,16 +195,16 @@ class Assembler {
 
   // ---- Source loading (source_loader.cpp) -------------------------------
   std::string find_include(const std::string& name, const std::string& current_dir);
-  std::vector<SourceLine> load_source(const std::string& path,
+  LineList load_source(const std::string& path,
                                       const std::vector<std::string>& stack);
 
   // ---- Macros (macros.cpp) and local labels (local_labels.cpp) ----------
-  std::vector<SourceLine> collect_macros_and_expand(const std::vector<SourceLine>& lines);
+  LineList collect_macros_and_expand(const LineList& lines);
   std::vector<SourceLine> expand_macro_line(const SourceLine& line);
-  std::vector<SourceLine> expand_local_labels(const std::vector<SourceLine>& lines);
+  LineList expand_local_labels(const LineList& lines);
   // The same, taking over the lines instead of copying every one of them.
-  std::vector<SourceLine> collect_macros_and_expand(std::vector<SourceLine>&& lines);
-  std::vector<SourceLine> expand_local_labels(std::vector<SourceLine>&& lines);
+  LineList collect_macros_and_expand(LineList&& lines);
+  LineList expand_local_labels(LineList&& lines);
 
   // ---- Pseudo-instructions (pseudo.cpp) ---------------------------------
   void pseudo(std::string_view upper, std::string_view rest, const SourceLine& line, bool emit);
@@ -227,15 +231,10 @@ class Assembler {
   bool emitting_pass(const SymbolTable& seed, bool tentative);
   LineShape analyse_line(std::string_view text);
   void define_label_id(int id, Int value, const SourceLine& line);
-  // The shapes of program_'s lines, by shape number (see shape_for_text),
-  // worked out in the first pass.
-  const std::vector<std::uint32_t>& shapes_for(const std::vector<SourceLine>& lines);
-  std::vector<std::uint32_t> program_shapes_;
-  const SourceLine* program_shapes_key_ = nullptr;
 
   ExprCache exprs_;
   // Shapes by line text: the shape of text number n of shape_texts_ is
-  // shape_store_[n]. The texts outlive the index: program_'s lines, or copies
+  // shape_store_[n]. The texts outlive the index: the program's lines, or copies
   // kept in shape_keys_ for generated lines.
   const LineShape& shape_for_text(std::string_view text, bool text_is_stable);
   std::uint32_t shape_number(std::string_view text, bool text_is_stable);
@@ -246,7 +245,19 @@ class Assembler {
   // Upper- and lower-cased first words, viewed by the shapes' `op`.
   std::string_view op_spelling(std::string&& text);
   std::unordered_set<std::string> op_spellings_;
-  std::vector<SourceLine> program_;  // the lines after the text stages
+  // The program after the text stages, eight bytes a line: its shape number
+  // (whose key is the line's text) and line number; the file of each run of
+  // lines from one file is kept once, in program_files_.
+  struct ProgramLine {
+    std::uint32_t shape;
+    std::uint32_t line_no;
+  };
+  struct FileRun {
+    size_t first;  // index of the run's first line
+    FilePath file;
+  };
+  std::vector<ProgramLine> program_;
+  std::vector<FileRun> program_files_;
   bool emitting_ = false;
 };
 

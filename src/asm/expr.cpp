@@ -13,7 +13,7 @@ using expr_tree::Status;
 namespace {
 
 // A text that cannot be parsed compiles into a single failing node.
-void compile_failure(CompiledExpr& e, const std::string& detail) {
+void compile_failure(expr_tree::ExprBuild& e, const std::string& detail) {
   e.nodes.clear();
   e.links.clear();
   e.messages.assign(1, expr_tree::bad_expression(e.text, detail));
@@ -23,7 +23,8 @@ void compile_failure(CompiledExpr& e, const std::string& detail) {
 
 }  // namespace
 
-void compile_expr_into(CompiledExpr& e, std::string_view text, NameTable& names) {
+void expr_tree::build_expr(ExprBuild& e, std::string_view text, NameTable& names) {
+  e.clear();
   std::string_view s = trim_view(text);
   if (!s.empty() && (s[0] == '<' || s[0] == '>')) {
     e.prefix = s[0] == '<' ? Prefix::Low : Prefix::High;
@@ -37,15 +38,18 @@ void compile_expr_into(CompiledExpr& e, std::string_view text, NameTable& names)
   } catch (const std::bad_alloc&) {
     compile_failure(e, "out of memory");
   }
-  // Most trees are one or two nodes; the vectors keep no spare room.
-  e.nodes.shrink_to_fit();
-  e.links.shrink_to_fit();
 }
 
 std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable& names) {
-  auto e = std::make_shared<CompiledExpr>();
-  compile_expr_into(*e, text, names);
-  return e;
+  // The expression views the arrays of the build it shares ownership with.
+  struct Owned {
+    expr_tree::ExprBuild build;
+    CompiledExpr expr;
+  };
+  auto owned = std::make_shared<Owned>();
+  expr_tree::build_expr(owned->build, text, names);
+  owned->expr = owned->build.view();
+  return std::shared_ptr<const CompiledExpr>(owned, &owned->expr);
 }
 
 std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbols, Int pc,
@@ -57,7 +61,7 @@ std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbo
     case Status::Undefined:
       if (!required) return std::nullopt;
       throw AsmError("undefined symbol: " + symbols.names().name(outcome.undefined_name) +
-                     " in expression: " + e.text);
+                     " in expression: " + std::string(e.text));
     case Status::Failed: throw AsmError(expr_tree::failure_message(e, outcome));
   }
   switch (e.prefix) {
@@ -75,18 +79,26 @@ std::optional<Int> eval_expr(std::string_view expr, const SymbolTable& symbols, 
   return evaluate_expr(*compile_expr(expr, symbols.names()), symbols, pc, required);
 }
 
-ExprCache::ExprCache(std::shared_ptr<NameTable> names) : names_(std::move(names)) {}
+ExprCache::ExprCache(std::shared_ptr<NameTable> names)
+    : names_(std::move(names)), build_(std::make_unique<expr_tree::ExprBuild>()) {}
 ExprCache::~ExprCache() = default;
 
 const CompiledExpr& ExprCache::get(std::string_view text) {
   std::uint32_t known = texts_.find(text);
   if (known != TextIndex::NONE) return store_[known];
+  expr_tree::ExprBuild& b = *build_;
+  expr_tree::build_expr(b, text, *names_);
   CompiledExpr& e = store_.emplace_back();
-  compile_expr_into(e, text, *names_);
+  e.prefix = b.prefix;
+  e.root = b.root;
+  e.text = chars_.copy(b.text);
+  e.nodes = nodes_.copy(b.nodes.data(), b.nodes.size());
+  e.links = links_.copy(b.links.data(), b.links.size());
+  if (!b.messages.empty()) e.messages = messages_.emplace_back(std::move(b.messages)).data();
   // Operands usually arrive trimmed and without a prefix: then the compiled
   // text itself can key the map.
   std::string_view key = e.text;
-  if (key != text) key = keys_.emplace_back(text);
+  if (key != text) key = chars_.copy(text);
   texts_.add(key);
   return e;
 }

@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "asm/chunk_pool.h"
 #include "asm/numbers.h"
 #include "asm/symbol_table.h"
 #include "asm/text_index.h"
@@ -14,6 +16,11 @@
 // messages) and the tree, or the failure the text gives whenever it is
 // evaluated. Opaque to callers; built by compile_expr.
 struct CompiledExpr;
+namespace expr_tree {
+struct Node;
+struct Link;
+struct ExprBuild;
+}  // namespace expr_tree
 
 // Rewrites the assembler's number forms into the grammar's (0FFh, $FF, %101, *).
 std::string preprocess_expr(std::string_view expr);
@@ -22,8 +29,6 @@ std::string preprocess_expr(std::string_view expr);
 // expression, interning every name it refers to in `names`. Never throws:
 // syntax failures are kept and raised by evaluate_expr.
 std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable& names);
-// The same, into an expression the caller keeps.
-void compile_expr_into(CompiledExpr& expr, std::string_view text, NameTable& names);
 
 // Evaluates a compiled expression. Returns nullopt only when `required` is
 // false and an undefined name was met. Throws AsmError as the language says.
@@ -50,9 +55,14 @@ class ExprCache {
  private:
   std::shared_ptr<NameTable> names_;
   // The expressions stay where they were made. Expression number n of
-  // texts_ is store_[n]; its key views its own text, or a copy in keys_ when
-  // the text looked up differs from the compiled one.
+  // texts_ is store_[n]; its key views its own text, or a copy when the text
+  // looked up differs from the compiled one. Their arrays and texts are in
+  // the pools.
   std::deque<CompiledExpr> store_;
-  std::deque<std::string> keys_;
   TextIndex texts_;
+  ChunkPool<expr_tree::Node> nodes_;
+  ChunkPool<expr_tree::Link> links_;
+  TextPool chars_;
+  std::deque<std::vector<std::string>> messages_;
+  std::unique_ptr<expr_tree::ExprBuild> build_;  // reused by every compile
 };

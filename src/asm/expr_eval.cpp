@@ -242,7 +242,7 @@ std::string failure_message(const CompiledExpr& expr, const Outcome& outcome) {
   return bad_expression(expr.text, "evaluation failed");
 }
 
-std::string bad_expression(const std::string& text, const std::string& detail) {
+std::string bad_expression(std::string_view text, const std::string& detail) {
   return fmt::format("bad expression \"{}\": {}", text, detail);
 }
 

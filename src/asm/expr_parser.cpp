@@ -58,7 +58,7 @@ bool binary_operator(Tok kind, int level, BinOp& op, bool& refused) {
 
 class Parser {
  public:
-  Parser(CompiledExpr& expr, const std::string& source, NameTable& names)
+  Parser(ExprBuild& expr, const std::string& source, NameTable& names)
       : e_(expr), src_(source), names_(names), lx_(lex_expr(source)) {}
 
   void run() {
@@ -145,10 +145,10 @@ class Parser {
     if (has_names_[static_cast<size_t>(index)]) return index;
     Int value = 0;
     Outcome outcome;
-    if (eval_node(e_, index, nullptr, 0, value, outcome) == Status::Ok) {
+    if (eval_node(e_.view(), index, nullptr, 0, value, outcome) == Status::Ok) {
       e_.nodes[static_cast<size_t>(index)] = Node{NodeKind::Const, 0, 0, 0, value};
     } else {
-      e_.messages.push_back(failure_message(e_, outcome));
+      e_.messages.push_back(failure_message(e_.view(), outcome));
       e_.nodes[static_cast<size_t>(index)] =
           Node{NodeKind::Fail, 0, static_cast<std::int32_t>(e_.messages.size() - 1), 0, 0};
     }
@@ -588,7 +588,7 @@ class Parser {
     return unsupported("Yield");
   }
 
-  CompiledExpr& e_;
+  ExprBuild& e_;
   const std::string& src_;
   NameTable& names_;
   LexedExpr lx_;
@@ -599,7 +599,7 @@ class Parser {
 
 }  // namespace
 
-void parse_into(CompiledExpr& expr, const std::string& source, NameTable& names) {
+void parse_into(ExprBuild& expr, const std::string& source, NameTable& names) {
   Parser(expr, source, names).run();
 }
 

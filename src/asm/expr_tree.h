@@ -5,6 +5,7 @@
 // and evaluating it does no allocation and no string work.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asm/expr.h"
@@ -64,14 +65,48 @@ struct Outcome {
 
 }  // namespace expr_tree
 
+// The arrays live in storage the expression's owner keeps (an ExprCache's
+// pools, or the build it was made from).
 struct CompiledExpr {
   expr_tree::Prefix prefix = expr_tree::Prefix::None;
   std::int32_t root = -1;
-  std::string text;  // trimmed, prefix removed, before the rewrites
-  std::vector<expr_tree::Node> nodes;
-  std::vector<expr_tree::Link> links;
-  std::vector<std::string> messages;  // finished messages of Fail nodes
+  std::string_view text;  // trimmed, prefix removed, before the rewrites
+  const expr_tree::Node* nodes = nullptr;
+  const expr_tree::Link* links = nullptr;
+  const std::string* messages = nullptr;  // finished messages of Fail nodes
 };
+
+namespace expr_tree {
+
+// An expression while it is made: growing arrays, read as a CompiledExpr
+// through view() (valid until the build next changes).
+struct ExprBuild {
+  Prefix prefix = Prefix::None;
+  std::int32_t root = -1;
+  std::string text;
+  std::vector<Node> nodes;
+  std::vector<Link> links;
+  std::vector<std::string> messages;
+
+  CompiledExpr view() const {
+    return CompiledExpr{prefix, root, text, nodes.data(), links.data(), messages.data()};
+  }
+  void clear() {
+    prefix = Prefix::None;
+    root = -1;
+    text.clear();
+    nodes.clear();
+    links.clear();
+    messages.clear();
+  }
+};
+
+// Compiles `text` (the full operand text, prefix included) into `build`,
+// interning every name in `names`. Never throws for a bad text: the failure
+// becomes a node that raises it whenever the expression is evaluated.
+void build_expr(ExprBuild& build, std::string_view text, NameTable& names);
+
+}  // namespace expr_tree
 
 namespace expr_tree {
 
@@ -83,10 +118,10 @@ Status eval_node(const CompiledExpr& expr, std::int32_t index, const SymbolTable
 std::string failure_message(const CompiledExpr& expr, const Outcome& outcome);
 
 // The finished message of a syntax or arithmetic failure.
-std::string bad_expression(const std::string& text, const std::string& detail);
+std::string bad_expression(std::string_view text, const std::string& detail);
 
 // Builds the tree of the rewritten text `source` into `expr`, interning names
 // in `names`. Throws ExprSyntaxError (expr_lexer.h) on a syntax failure.
-void parse_into(CompiledExpr& expr, const std::string& source, NameTable& names);
+void parse_into(ExprBuild& expr, const std::string& source, NameTable& names);
 
 }  // namespace expr_tree

@@ -23,7 +23,7 @@ bool local_definition(std::string_view raw, size_t& dot, std::string_view& ident
 
 }  // namespace
 
-std::vector<SourceLine> Assembler::expand_local_labels(std::vector<SourceLine>&& lines) {
+LineList Assembler::expand_local_labels(LineList&& lines) {
   std::string global;  // the current global label; empty for none
   std::string defined, rewritten;
   for (SourceLine& line : lines) {
@@ -69,6 +69,6 @@ std::vector<SourceLine> Assembler::expand_local_labels(std::vector<SourceLine>&&
   return std::move(lines);
 }
 
-std::vector<SourceLine> Assembler::expand_local_labels(const std::vector<SourceLine>& lines) {
-  return expand_local_labels(std::vector<SourceLine>(lines));
+LineList Assembler::expand_local_labels(const LineList& lines) {
+  return expand_local_labels(LineList(lines));
 }

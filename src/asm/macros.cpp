@@ -127,7 +127,7 @@ size_t expansion_line_limit(size_t source_lines) {
 
 }  // namespace
 
-std::vector<SourceLine> Assembler::collect_macros_and_expand(std::vector<SourceLine>&& lines) {
+LineList Assembler::collect_macros_and_expand(LineList&& lines) {
   // Lines that stay are compacted in place; expansions go aside and are merged
   // in at the end, so the program is copied at most once, at its final size.
   struct Insertion {
@@ -178,19 +178,26 @@ std::vector<SourceLine> Assembler::collect_macros_and_expand(std::vector<SourceL
   lines.resize(kept);
   if (insertions.empty()) return std::move(lines);
 
-  std::vector<SourceLine> out;
-  out.reserve(kept + expanded.size());
+  // The kept lines are taken from the front, so their blocks are freed as
+  // the merged list grows.
+  LineList out;
   size_t next = 0;
   for (const Insertion& ins : insertions) {
-    for (; next < ins.at; ++next) out.push_back(std::move(lines[next]));
+    for (; next < ins.at; ++next) {
+      out.push_back(std::move(lines.front()));
+      lines.pop_front();
+    }
     for (size_t k = 0; k < ins.count; ++k) out.push_back(std::move(expanded[ins.first + k]));
   }
-  for (; next < kept; ++next) out.push_back(std::move(lines[next]));
+  for (; next < kept; ++next) {
+    out.push_back(std::move(lines.front()));
+    lines.pop_front();
+  }
   return out;
 }
 
-std::vector<SourceLine> Assembler::collect_macros_and_expand(const std::vector<SourceLine>& lines) {
-  return collect_macros_and_expand(std::vector<SourceLine>(lines));
+LineList Assembler::collect_macros_and_expand(const LineList& lines) {
+  return collect_macros_and_expand(LineList(lines));
 }
 
 std::vector<SourceLine> Assembler::expand_macro_line(const SourceLine& line) {

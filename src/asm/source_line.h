@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -107,6 +108,10 @@ struct SourceLine {
   Int line_no = 0;
   LineText text;
 };
+
+// A program's lines as the text stages hand them on. A deque, so that the
+// last stage's consumer can free the lines it has taken block by block.
+using LineList = std::deque<SourceLine>;
 
 // One row of the listing, captured in the emitting pass.
 struct ListingEntry {

@@ -59,8 +59,7 @@ struct Loader {
   Assembler& as;
   std::vector<std::string> chain;         // files being loaded, root first
   std::unordered_set<std::string> known;  // mirrors as.dependencies
-  std::vector<SourceLine> out;
-  size_t expected = 0;  // lines of every file read so far, a guess for `out`'s size
+  LineList out;
 
   void load(const std::string& path) {
     std::string canon = canonical_text(path);
@@ -81,16 +80,6 @@ struct Loader {
     if (!read) throw AsmError(err);
     // The file's lines view its text, kept whole for the rest of the process.
     const std::string_view text = LineText::keep(std::move(*read));
-    // LF ends nearly every line; growing geometrically past the guess keeps
-    // many small included files from moving the list each time.
-    size_t lf = 0;
-    for (const char *at = text.data(), *end = at + text.size();
-         (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr;
-         ++at)
-      ++lf;
-    expected += lf + 1;
-    if (expected > out.capacity()) out.reserve(std::max(expected, out.capacity() + out.capacity() / 2));
-
     const FilePath file(canon);
     const std::string dir = fs::path(canon).parent_path().string();
     chain.push_back(canon);
@@ -124,7 +113,7 @@ std::string Assembler::find_include(const std::string& name, const std::string& 
   throw AsmError("include file not found: " + name);
 }
 
-std::vector<SourceLine> Assembler::load_source(const std::string& path,
+LineList Assembler::load_source(const std::string& path,
                                                const std::vector<std::string>& stack) {
   Loader loader{*this, stack, {dependencies.begin(), dependencies.end()}, {}};
   loader.load(path);

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   try {
     Assembler as({fuzz::scratch_dir()});
-    std::vector<SourceLine> lines = as.load_source(main_path, {});
+    LineList lines = as.load_source(main_path, {});
     lines = as.collect_macros_and_expand(std::move(lines));
     lines = as.expand_local_labels(std::move(lines));
   } catch (const AsmError&) {

@@ -10,14 +10,14 @@
 
 namespace {
 
-std::vector<SourceLine> program(const std::vector<std::string>& texts) {
-  std::vector<SourceLine> out;
+LineList program(const std::vector<std::string>& texts) {
+  LineList out;
   for (size_t i = 0; i < texts.size(); ++i)
     out.push_back({"/p/main.asm", static_cast<Int>(i + 1), texts[i]});
   return out;
 }
 
-std::vector<std::string> texts_of(const std::vector<SourceLine>& lines) {
+std::vector<std::string> texts_of(const LineList& lines) {
   std::vector<std::string> out;
   for (const auto& l : lines) out.push_back(l.text.str());
   return out;
@@ -90,7 +90,7 @@ TEST(LocalLabels, Renaming) {
 }
 
 TEST(LocalLabels, KeepsFilesAndLineNumbers) {
-  std::vector<SourceLine> lines = {{"/p/main.asm", 4, "main:"},
+  LineList lines = {{"/p/main.asm", 4, "main:"},
                                    {"/p/lib.inc", 1, ".top: NOP"},  // attaches across files
                                    {"/p/main.asm", 6, "  JMP .top"}};
   Assembler as;
@@ -105,7 +105,7 @@ TEST(LocalLabels, KeepsFilesAndLineNumbers) {
 }
 
 TEST(LocalLabels, RecordsExpansions) {
-  std::vector<SourceLine> lines;
+  LineList lines;
   const std::pair<Int, std::string> numbered[] = {
       {1, "a:"}, {10, ".loop: NOP"}, {11, "b: .loop: NOP"}, {12, "c:"}, {20, " .loop: NOP"},
       {21, ".inner: .deep: NOP"}, {22, "d:"}, {30, ".loop:"}, {31, "e:"}, {32, "  BNE .other"}};

@@ -11,15 +11,16 @@
 namespace {
 
 // Lines of one file, numbered from 1.
-std::vector<SourceLine> program(const std::vector<std::string>& texts,
+LineList program(const std::vector<std::string>& texts,
                                 const std::string& file = "/p/main.asm") {
-  std::vector<SourceLine> out;
+  LineList out;
   for (size_t i = 0; i < texts.size(); ++i)
     out.push_back({file, static_cast<Int>(i + 1), texts[i]});
   return out;
 }
 
-std::vector<std::string> texts_of(const std::vector<SourceLine>& lines) {
+template <class Lines>
+std::vector<std::string> texts_of(const Lines& lines) {
   std::vector<std::string> out;
   for (const auto& l : lines) out.push_back(l.text.str());
   return out;
@@ -111,9 +112,9 @@ TEST(Macros, DefinitionsDoNotNest) {
 }
 
 TEST(Macros, UnterminatedDefinitionNamesTheLastLineOfTheProgram) {
-  std::vector<SourceLine> lines = program({"NOP", "MACRO M", "  NOP"});
+  LineList lines = program({"NOP", "MACRO M", "  NOP"});
   lines.push_back({"/p/other.inc", 7, "  RTS"});
-  const std::pair<std::vector<SourceLine>, std::string> cases[] = {
+  const std::pair<LineList, std::string> cases[] = {
       {lines, "/p/other.inc:7: missing ENDM/.endmacro"},
       {program({"NOP", "NOP", ".macro last"}), "/p/main.asm:3: missing ENDM/.endmacro"},
       {program({"MACRO A", "ENDM", "MACRO B", "ENDMX"}), "/p/main.asm:4: missing ENDM/.endmacro"},
@@ -131,7 +132,7 @@ TEST(Macros, UnterminatedDefinitionNamesTheLastLineOfTheProgram) {
 
 TEST(Macros, WaitxWorkedExample) {
   Assembler as;
-  std::vector<SourceLine> lines = program({"MACRO WAITX count", "    LDX #count", ".spin:  DEX",
+  LineList lines = program({"MACRO WAITX count", "    LDX #count", ".spin:  DEX",
                                            "    BNE .spin", "ENDM"},
                                           "/p/macros.inc");
   lines.push_back({"/p/main.asm", 12, "start:  WAITX 10 ; wait a bit"});

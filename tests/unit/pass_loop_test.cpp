@@ -61,16 +61,16 @@ Outcome with_loop(const std::string& path) {
 Outcome with_every_pass(const std::string& path) {
   Assembler a;
   try {
-    std::vector<SourceLine> lines = a.load_source(path, {});
+    LineList lines = a.load_source(path, {});
     lines = a.collect_macros_and_expand(std::move(lines));
-    lines = a.expand_local_labels(std::move(lines));
+    a.set_program(a.expand_local_labels(std::move(lines)));
     SymbolTable previous(a.names);
     for (int p = 1; p <= 15; ++p) {
       ++a.passes_run;
       try {
         a.reset_for_pass();
         if (p > 1) a.symbols.overlay(previous);
-        a.pass_lines(lines, false);
+        a.pass_program(false);
       } catch (const AsmError& e) {
         throw AsmError("pass " + std::to_string(p) + ": " + e.message());
       }
@@ -82,7 +82,7 @@ Outcome with_every_pass(const std::string& path) {
     a.symbols.overlay(previous);
     a.listing.clear();
     ++a.passes_run;
-    a.pass_lines(lines, true);
+    a.pass_program(true);
     a.build_warnings();
   } catch (const AsmError& e) {
     return outcome_of(a, e.message());

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // "rel/path:line:text" for each line, paths relative to the temporary directory.
-std::vector<std::string> describe(const std::vector<SourceLine>& lines, const zt::TempDir& dir) {
+std::vector<std::string> describe(const LineList& lines, const zt::TempDir& dir) {
   std::vector<std::string> out;
   for (const auto& l : lines) {
     out.push_back(fs::path(l.file.str()).lexically_relative(dir.path()).string() + ":" +
