@@ -98,18 +98,17 @@ Assembler::Assembler(std::vector<std::string> include_paths_, bool verbose_)
       names(std::make_shared<NameTable>()),
       symbols(names),
       constants(names),
-      exprs_(names) {}
+      exprs_(names) {
+  op_number(std::string());  // number 0: the shapes without a first word
+}
 
 // ---------------------------------------------------------------------------
 // Line analysis, once per distinct text.
 
-LineShape::LineShape() = default;
-LineShape::LineShape(LineShape&&) noexcept = default;
-LineShape& LineShape::operator=(LineShape&&) noexcept = default;
-LineShape::~LineShape() = default;
-
-std::string_view Assembler::op_spelling(std::string&& text) {
-  return *op_spellings_.insert(std::move(text)).first;
+std::uint32_t Assembler::op_number(std::string&& text) {
+  auto [it, fresh] = op_ids_.try_emplace(std::move(text), static_cast<std::uint32_t>(op_texts_.size()));
+  if (fresh) op_texts_.push_back(it->first);  // the map's nodes stay in place
+  return it->second;
 }
 
 LineShape Assembler::analyse_line(std::string_view text) {
@@ -157,12 +156,12 @@ LineShape Assembler::analyse_line(std::string_view text) {
   std::string lower = to_lower(op);
   if (is_directive(lower) || (!op.empty() && op[0] == '.')) {
     s.kind = LineShape::Kind::directive;
-    s.op = op_spelling(std::move(lower));
+    s.op_id = op_number(std::move(lower));
     return s;
   }
   std::string upper = to_upper(op);
   s.kind = is_pseudo_name(upper) ? LineShape::Kind::pseudo : LineShape::Kind::instruction;
-  s.op = op_spelling(std::move(upper));
+  s.op_id = op_number(std::move(upper));
   return s;
 }
 
@@ -427,7 +426,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       directive_shaped(shape, line, emit);
       break;
     case LineShape::Kind::pseudo:
-      pseudo(shape.op, shape.rest, line, emit);
+      pseudo(op_of(shape), shape.rest, line, emit);
       break;
     case LineShape::Kind::instruction:
       instruction_shaped(shape, emit);

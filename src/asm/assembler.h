@@ -20,6 +20,8 @@
 #include <absl/container/flat_hash_map.h>
 
 #include "asm/asm_error.h"
+#include "asm/directives.h"
+#include "asm/encoder.h"
 #include "asm/expr.h"
 #include "asm/numbers.h"
 #include "asm/opcodes.h"
@@ -40,8 +42,7 @@ struct Macro {
 };
 
 // Per-handler analyses cached on a line shape (defined by their handlers).
-struct InstrShape;
-struct DirectiveShape;
+struct PseudoExpansion;
 
 // What a line's text is, worked out once per distinct text and reused by
 // every pass: comment stripped, leading labels, constant form, first word and
@@ -52,7 +53,7 @@ struct LineShape {
   // How the line handler sees it.
   enum class Kind : std::uint8_t { empty, labels_only, constant, directive, pseudo, instruction };
   // A program has as many shapes as distinct lines, so the fields are
-  // packed: the small ones first.
+  // packed: forty bytes a shape.
   Cond cond = Cond::none;
   Kind kind = Kind::empty;
   // Leading labels, interned: label_count ids from labels_at in the
@@ -60,20 +61,19 @@ struct LineShape {
   std::uint32_t label_count = 0;
   std::uint32_t labels_at = 0;
   int const_id = -1;  // constant definition: name id
-  // The texts view the line text the shape was made from (or, for `op`,
-  // the assembler's store of spellings), which outlive the shape.
-  std::string_view op;  // directive: lower case; pseudo/instruction: upper case
+  // The first word's spelling (directive: lower case; pseudo/instruction:
+  // upper case), by number: see Assembler::op_of.
+  std::uint32_t op_id = 0;
+  // Instruction, pseudo-instruction, directive: the number of the handler's
+  // own analysis of the operands in the assembler's store for that kind,
+  // made when the line is first handled.
+  static constexpr std::uint32_t NO_DETAIL = UINT32_MAX;
+  mutable std::uint32_t detail = NO_DETAIL;
   // Directive, pseudo-instruction, instruction: the operand text.
   // IF: the condition ("0" when none). Constant definition: the expression.
+  // It views the line text the shape was made from, which outlives the shape.
   std::string_view rest;
-  // Handlers keep their own analysis of the operands here.
-  mutable std::unique_ptr<InstrShape> instr;
-  mutable std::unique_ptr<DirectiveShape> dir;
 
-  LineShape();
-  LineShape(LineShape&&) noexcept;
-  LineShape& operator=(LineShape&&) noexcept;
-  ~LineShape();
 };
 
 class Assembler {
@@ -166,6 +166,7 @@ class Assembler {
 
   // The analysis of a line text, cached.
   const LineShape& shape_of(std::string_view text);
+  std::string_view op_of(const LineShape& shape) const { return op_texts_[shape.op_id]; }
   // Evaluates an expression text (compiled once per distinct text) against
   // `symbols` with the current location counter.
   std::optional<Int> eval(std::string_view text, bool required);
@@ -192,6 +193,7 @@ class Assembler {
   void directive(const std::string& op, const std::string& rest, const SourceLine& line,
                  bool emit);
   void directive_shaped(const LineShape& shape, const SourceLine& line, bool emit);
+  void directive_with(DirectiveShape& d, const SourceLine& line, bool emit);
 
   // ---- Source loading (source_loader.cpp) -------------------------------
   std::string find_include(const std::string& name, const std::string& current_dir);
@@ -242,9 +244,15 @@ class Assembler {
   std::deque<LineShape> shape_store_;
   std::deque<std::string> shape_keys_;
   std::vector<int> label_pool_;  // the shapes' leading label ids
-  // Upper- and lower-cased first words, viewed by the shapes' `op`.
-  std::string_view op_spelling(std::string&& text);
-  std::unordered_set<std::string> op_spellings_;
+  // Upper- and lower-cased first words, numbered for the shapes' op_id.
+  std::uint32_t op_number(std::string&& text);
+  std::unordered_map<std::string, std::uint32_t> op_ids_;
+  std::vector<std::string_view> op_texts_;  // views op_ids_'s keys
+  // The handlers' analyses, by a shape's `detail`.
+  std::deque<InstrShape> instr_shapes_;
+  std::vector<int> ref_pool_;  // the name ids instruction operands refer to
+  std::deque<DirectiveShape> dir_shapes_;
+  std::vector<std::shared_ptr<const PseudoExpansion>> pseudo_shapes_;
   // The program after the text stages, eight bytes a line: its shape number
   // (whose key is the line's text) and line number; the file of each run of
   // lines from one file is kept once, in program_files_.

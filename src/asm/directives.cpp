@@ -180,16 +180,19 @@ DirectiveShape analyse_directive(Assembler& as, std::string_view op, std::string
 
 void Assembler::directive(const std::string& op, const std::string& rest, const SourceLine& line,
                           bool emit) {
-  LineShape shape;
-  shape.op = op;
-  shape.rest = rest;
-  directive_shaped(shape, line, emit);
+  DirectiveShape d = analyse_directive(*this, op, rest);
+  directive_with(d, line, emit);
 }
 
 void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line, bool emit) {
-  if (!shape.dir)
-    shape.dir = std::make_unique<DirectiveShape>(analyse_directive(*this, shape.op, shape.rest));
-  DirectiveShape& d = *shape.dir;
+  if (shape.detail == LineShape::NO_DETAIL) {
+    shape.detail = static_cast<std::uint32_t>(dir_shapes_.size());
+    dir_shapes_.push_back(analyse_directive(*this, op_of(shape), shape.rest));
+  }
+  directive_with(dir_shapes_[shape.detail], line, emit);
+}
+
+void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool emit) {
   // Every expression of the line sees the counter as it was when the line began.
   const Int line_pc = pc();
   auto value = [&](size_t i, bool required) {

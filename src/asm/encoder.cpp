@@ -53,8 +53,8 @@ std::string to_decimal(__int128 v) {
 
 // One pass over an analysed instruction: choose the form, check it, mark the
 // references, evaluate and hand the bytes over.
-void encode(Assembler& a, const InstrShape& s, std::string_view upper, std::string_view rest,
-            bool emit) {
+void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view upper,
+            std::string_view rest, bool emit) {
   if (!s.row) throw AsmError("unknown instruction: " + std::string(upper));
   const OpcodeRow& row = *s.row;
   const Int at = a.pc();
@@ -71,7 +71,7 @@ void encode(Assembler& a, const InstrShape& s, std::string_view upper, std::stri
     throw AsmError(std::string(upper) + " does not support addressing mode " + mode_name(mode) +
                    ": " + std::string(rest));
   }
-  s.ref_ids.for_each([&](int id) { a.add_symbol_ref(id); });
+  for (std::uint32_t k = 0; k < s.refs_count; ++k) a.add_symbol_ref(refs[s.refs_at + k]);
 
   auto operand = [&]() -> std::optional<Int> {
     if (evaluated && (value || !emit)) return value;
@@ -199,7 +199,8 @@ bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zmode,
   return v && *v >= 0 && *v <= 255;
 }
 
-InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest) {
+InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest,
+                               std::vector<int>& ref_pool) {
   InstrShape s;
   s.row = find_opcode(upper);
   if (!s.row) return s;
@@ -209,8 +210,11 @@ InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string
   if (s.mode == Mode::imp || s.mode == Mode::acc) return s;
   s.low_prefix = has_low_byte_prefix(syntax.expr);
   s.compiled = &a.compiled(syntax.expr);
-  for (std::string_view name : referenced_names(syntax.expr))
-    s.ref_ids.push_back(a.names->intern(name));
+  s.refs_at = static_cast<std::uint32_t>(ref_pool.size());
+  for (std::string_view name : referenced_names(syntax.expr)) {
+    ref_pool.push_back(a.names->intern(name));
+    ++s.refs_count;
+  }
   return s;
 }
 
@@ -218,13 +222,18 @@ InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string
 // The encoder's operations on the Assembler.
 
 void Assembler::instruction(const std::string& upper, const std::string& rest, bool emit) {
-  encode(*this, analyse_instruction(*this, upper, rest), upper, rest, emit);
+  std::vector<int> refs;
+  InstrShape shape = analyse_instruction(*this, upper, rest, refs);
+  encode(*this, shape, refs.data(), upper, rest, emit);
 }
 
 void Assembler::instruction_shaped(const LineShape& shape, bool emit) {
-  if (!shape.instr)
-    shape.instr = std::make_unique<InstrShape>(analyse_instruction(*this, shape.op, shape.rest));
-  encode(*this, *shape.instr, shape.op, shape.rest, emit);
+  std::string_view op = op_of(shape);
+  if (shape.detail == LineShape::NO_DETAIL) {
+    shape.detail = static_cast<std::uint32_t>(instr_shapes_.size());
+    instr_shapes_.push_back(analyse_instruction(*this, op, shape.rest, ref_pool_));
+  }
+  encode(*this, instr_shapes_[shape.detail], ref_pool_.data(), op, shape.rest, emit);
 }
 
 std::pair<Mode, std::string> Assembler::detect_mode(std::string_view upper,

@@ -15,7 +15,6 @@
 
 class Assembler;
 struct CompiledExpr;
-struct PseudoExpansion;
 
 // What the operand's syntax alone says about the addressing mode.
 struct OperandSyntax {
@@ -46,42 +45,18 @@ bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zero_pag
                          const CompiledExpr& expr, bool low_prefix, Int pc,
                          std::optional<Int>* value = nullptr, bool* evaluated = nullptr);
 
-// What the instruction-side handlers learned about one line.
-// The name ids an operand refers to: nearly always one or two, so they are
-// kept inline and only more spill into a vector.
-class RefIds {
- public:
-  void push_back(int id) {
-    if (count_ < inline_.size()) {
-      inline_[count_++] = id;
-      return;
-    }
-    if (!more_) more_ = std::make_unique<std::vector<int>>();
-    more_->push_back(id);
-  }
-  template <class F>
-  void for_each(F f) const {
-    for (std::uint8_t i = 0; i < count_; ++i) f(inline_[i]);
-    if (more_)
-      for (int id : *more_) f(id);
-  }
-
- private:
-  std::array<int, 2> inline_{};
-  std::uint8_t count_ = 0;
-  std::unique_ptr<std::vector<int>> more_;
-};
-
+// What the instruction encoder learned about one line: 32 bytes.
 struct InstrShape {
-  // Instruction lines.
   const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
-  Mode mode = Mode::imp;           // with zp_choice: the zero-page candidate
+  const CompiledExpr* compiled = nullptr;  // set whenever the mode takes an operand
+  // The name ids the operand refers to: refs_count ids from refs_at in the
+  // pool the shape was analysed into.
+  std::uint32_t refs_at = 0;
+  std::uint32_t refs_count = 0;
+  Mode mode = Mode::imp;  // with zp_choice: the zero-page candidate
   bool zp_choice = false;
   bool low_prefix = false;
-  const CompiledExpr* compiled = nullptr;  // set whenever the mode takes an operand
-  RefIds ref_ids;                          // interned referenced_names
-  // Pseudo-instruction lines: the generated lines.
-  std::shared_ptr<const PseudoExpansion> expansion;
 };
 
-InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest);
+InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest,
+                               std::vector<int>& ref_pool);

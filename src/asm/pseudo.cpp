@@ -114,14 +114,15 @@ void Assembler::pseudo(std::string_view upper, std::string_view rest, const Sour
   // The expansion is cached on the line's shape, so passes only re-feed it.
   std::shared_ptr<const PseudoExpansion> x;
   const LineShape& shape = shape_of(line.text);
-  bool cacheable = shape.kind == LineShape::Kind::pseudo && shape.op == upper && shape.rest == rest;
-  if (cacheable && shape.instr && shape.instr->expansion) {
-    x = shape.instr->expansion;
+  bool cacheable =
+      shape.kind == LineShape::Kind::pseudo && op_of(shape) == upper && shape.rest == rest;
+  if (cacheable && shape.detail != LineShape::NO_DETAIL) {
+    x = pseudo_shapes_[shape.detail];
   } else {
     x = std::make_shared<const PseudoExpansion>(expand(*this, upper, rest));
     if (cacheable) {
-      if (!shape.instr) shape.instr = std::make_unique<InstrShape>();
-      shape.instr->expansion = x;
+      shape.detail = static_cast<std::uint32_t>(pseudo_shapes_.size());
+      pseudo_shapes_.push_back(x);
     }
   }
   if (!x->error.empty()) throw AsmError(x->error);
