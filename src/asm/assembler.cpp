@@ -177,7 +177,7 @@ std::uint32_t Assembler::shape_number(std::string_view text, bool text_is_stable
   std::uint32_t known = shape_texts_.find(text);
   if (known != TextIndex::NONE) return known;
   std::string_view key = text;
-  if (!text_is_stable) key = shape_keys_.emplace_back(text);
+  if (!text_is_stable) key = shape_keys_.copy(text);
   // The shape views its key's text, never the caller's.
   shape_store_.emplace_back(analyse_line(key));
   return shape_texts_.add(key);
@@ -314,21 +314,25 @@ void Assembler::reset_for_pass() {
 
 void Assembler::set_program(LineList&& lines) {
   program_.clear();
-  program_files_.clear();
+  program_runs_.clear();
+  if (lines.size() >= UINT32_MAX) throw AsmError("program too large: more than 4294967294 lines");
   program_.reserve(lines.size());
   // Programs repeat many of their lines; the map grows if this is short.
   shape_texts_.reserve(shape_texts_.size() + lines.size() / 2);
-  // Line texts live in the text store for the rest of the process, so they
-  // can key the shapes.
   while (!lines.empty()) {
     const SourceLine& line = lines.front();
     if (line.line_no < 0 || line.line_no > static_cast<Int>(UINT32_MAX))
       throw AsmError(line.file + ": too many lines");
-    if (program_files_.empty() || !(program_files_.back().file == line.file))
-      program_files_.push_back({program_.size(), line.file});
-    program_.push_back({shape_number(line.text, true), static_cast<std::uint32_t>(line.line_no)});
+    const auto index = static_cast<std::uint32_t>(program_.size());
+    const auto line_no = static_cast<std::uint32_t>(line.line_no);
+    if (program_runs_.empty() || !(program_runs_.back().file == line.file) ||
+        program_runs_.back().line_no + (index - program_runs_.back().first) != line_no)
+      program_runs_.push_back({index, line_no, line.file});
+    // The key is copied: the source texts go below.
+    program_.push_back(shape_number(line.text, false));
     lines.pop_front();
   }
+  source_texts_.clear();
 }
 
 void Assembler::pass_program(bool emit) {
@@ -343,14 +347,15 @@ void Assembler::pass_program(bool emit) {
   SourceLine line;
   // The line as diagnostics, labels and the listing see it.
   auto line_at = [&](size_t li) -> const SourceLine& {
-    while (run + 1 < program_files_.size() && program_files_[run + 1].first <= li) ++run;
-    line.file = program_files_[run].file;
-    line.line_no = program_[li].line_no;
-    line.text = LineText::viewing(shape_texts_.text(program_[li].shape));
+    while (run + 1 < program_runs_.size() && program_runs_[run + 1].first <= li) ++run;
+    const LineRun& r = program_runs_[run];
+    line.file = r.file;
+    line.line_no = r.line_no + static_cast<Int>(li - r.first);
+    line.text = LineText::viewing(shape_texts_.text(program_[li]));
     return line;
   };
   for (size_t li = 0; li < program_.size(); ++li) {
-    const LineShape& shape = shape_store_[program_[li].shape];
+    const LineShape& shape = shape_store_[program_[li]];
     switch (shape.cond) {
       case LineShape::Cond::if_: {
         auto v = eval_at(shape.rest, pc(), false);

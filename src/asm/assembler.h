@@ -196,6 +196,11 @@ class Assembler {
   void directive_with(DirectiveShape& d, const SourceLine& line, bool emit);
 
   // ---- Source loading (source_loader.cpp) -------------------------------
+  // Keeps a source file's text for the lines that view it; the texts are let
+  // go once set_program has copied the distinct lines it keeps.
+  std::string_view keep_source(std::string&& text) {
+    return source_texts_.emplace_back(std::move(text));
+  }
   std::string find_include(const std::string& name, const std::string& current_dir);
   LineList load_source(const std::string& path,
                                       const std::vector<std::string>& stack);
@@ -236,13 +241,13 @@ class Assembler {
 
   ExprCache exprs_;
   // Shapes by line text: the shape of text number n of shape_texts_ is
-  // shape_store_[n]. The texts outlive the index: the program's lines, or copies
-  // kept in shape_keys_ for generated lines.
+  // shape_store_[n]. The keys are copies in shape_keys_, or texts the caller
+  // keeps for the assembler's life.
   const LineShape& shape_for_text(std::string_view text, bool text_is_stable);
   std::uint32_t shape_number(std::string_view text, bool text_is_stable);
   TextIndex shape_texts_;
   std::deque<LineShape> shape_store_;
-  std::deque<std::string> shape_keys_;
+  TextPool shape_keys_;
   std::vector<int> label_pool_;  // the shapes' leading label ids
   // Upper- and lower-cased first words, numbered for the shapes' op_id.
   std::uint32_t op_number(std::string&& text);
@@ -253,19 +258,17 @@ class Assembler {
   std::vector<int> ref_pool_;  // the name ids instruction operands refer to
   std::deque<DirectiveShape> dir_shapes_;
   std::vector<std::shared_ptr<const PseudoExpansion>> pseudo_shapes_;
-  // The program after the text stages, eight bytes a line: its shape number
-  // (whose key is the line's text) and line number; the file of each run of
-  // lines from one file is kept once, in program_files_.
-  struct ProgramLine {
-    std::uint32_t shape;
-    std::uint32_t line_no;
-  };
-  struct FileRun {
-    size_t first;  // index of the run's first line
+  // The program after the text stages, four bytes a line: its shape number,
+  // whose key is the line's text. Where lines come from is kept by runs of
+  // lines that follow each other in one file.
+  struct LineRun {
+    std::uint32_t first;    // index of the run's first line
+    std::uint32_t line_no;  // that line's number in its file
     FilePath file;
   };
-  std::vector<ProgramLine> program_;
-  std::vector<FileRun> program_files_;
+  std::vector<std::uint32_t> program_;
+  std::vector<LineRun> program_runs_;
+  std::deque<std::string> source_texts_;  // see keep_source
   bool emitting_ = false;
 };
 

@@ -172,6 +172,8 @@ LineList Assembler::collect_macros_and_expand(LineList&& lines) {
       if (!p.empty()) macro.params.push_back(std::move(p));
     macro.body.assign(std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(i + 1)),
                       std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(end)));
+    // The source files' texts go once the program is set; a body outlives them.
+    for (SourceLine& body : macro.body) body.text = LineText(body.text.view());
     macros[to_upper(name)] = std::move(macro);
     i = end;
   }

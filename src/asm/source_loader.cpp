@@ -78,8 +78,9 @@ struct Loader {
     std::string err;
     std::optional<std::string> read = read_text_file(canon, &err);
     if (!read) throw AsmError(err);
-    // The file's lines view its text, kept whole for the rest of the process.
-    const std::string_view text = LineText::keep(std::move(*read));
+    // The file's lines view its text, kept whole by the assembler until the
+    // program is set (see Assembler::set_program).
+    const std::string_view text = as.keep_source(std::move(*read));
     const FilePath file(canon);
     const std::string dir = fs::path(canon).parent_path().string();
     chain.push_back(canon);

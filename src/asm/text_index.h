@@ -61,9 +61,11 @@ class TextIndex {
   }
   std::string_view text(std::uint32_t n) const { return texts_[n]; }
   size_t size() const { return texts_.size(); }
-  // Room in the table for n texts without growing (the list of views grows
-  // as texts come).
-  void reserve(size_t n) { set_.reserve(n); }
+  // Room for n texts without growing; room not used is never touched.
+  void reserve(size_t n) {
+    set_.reserve(n);
+    texts_.reserve(n);
+  }
 
  private:
   using Texts = std::vector<std::string_view>;

@@ -63,6 +63,10 @@ std::vector<std::uint8_t> Assembler::make_output_blob(std::optional<Int> start,
                                                       std::optional<Int> end, Int fill) {
   std::vector<std::uint8_t> out;
   if (!start && !end) {
+    size_t total = 0;
+    for (const std::string& name : segment_order)
+      if (!is_ram_segment(name)) total += segments.at(name).finish().size();
+    out.reserve(total);
     for (const std::string& name : segment_order) {
       if (is_ram_segment(name)) continue;
       const std::vector<std::uint8_t>& bytes = segments.at(name).finish();
