@@ -174,13 +174,12 @@ const LineShape& Assembler::shape_for_text(std::string_view text, bool text_is_s
 }
 
 std::uint32_t Assembler::shape_number(std::string_view text, bool text_is_stable) {
-  std::uint32_t known = shape_texts_.find(text);
-  if (known != TextIndex::NONE) return known;
-  std::string_view key = text;
-  if (!text_is_stable) key = shape_keys_.copy(text);
+  bool added;
+  std::uint32_t n = shape_texts_.find_or_add(
+      text, [&](std::string_view t) { return text_is_stable ? t : shape_keys_.copy(t); }, added);
   // The shape views its key's text, never the caller's.
-  shape_store_.emplace_back(analyse_line(key));
-  return shape_texts_.add(key);
+  if (added) shape_store_.emplace_back(analyse_line(shape_texts_.text(n)));
+  return n;
 }
 
 std::optional<Int> Assembler::eval(std::string_view text, bool required) {

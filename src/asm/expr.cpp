@@ -23,13 +23,77 @@ void compile_failure(expr_tree::ExprBuild& e, const std::string& detail) {
 
 }  // namespace
 
-void expr_tree::build_expr(ExprBuild& e, std::string_view text, NameTable& names) {
-  e.clear();
+namespace {
+
+// The operand text without its low/high-byte prefix, which goes into `e`.
+std::string_view strip_prefix(expr_tree::ExprBuild& e, std::string_view text) {
   std::string_view s = trim_view(text);
   if (!s.empty() && (s[0] == '<' || s[0] == '>')) {
     e.prefix = s[0] == '<' ? Prefix::Low : Prefix::High;
     s = trim_view(s.substr(1));
   }
+  return s;
+}
+
+bool ascii_word_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+int hex_value(char c) {
+  if (ascii_digit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Most operands are a plain name or a small number. Those need neither the
+// rewrites nor the parser: the node is made directly, exactly as the parser
+// would make it. Anything else (a name ending in "h", which may read as a
+// number; a keyword; a leading zero; more than fifteen digits) returns false.
+bool build_simple(expr_tree::ExprBuild& e, std::string_view s, NameTable& names) {
+  using expr_tree::Node;
+  using expr_tree::NodeKind;
+  if (s.empty()) return false;
+  if (ascii_word_start(s[0])) {
+    for (char c : s)
+      if (!ascii_word_start(c) && !ascii_digit(c)) return false;
+    if (s.back() == 'h' || is_expr_keyword(s)) return false;
+    if (s == "PC") e.nodes.push_back(Node{NodeKind::Pc});
+    else e.nodes.push_back(Node{NodeKind::Name, 0, names.intern(s), 0, 0});
+  } else if (ascii_digit(s[0])) {
+    if (s.size() > 15 || (s[0] == '0' && s.size() > 1)) return false;
+    Int v = 0;
+    for (char c : s) {
+      if (!ascii_digit(c)) return false;
+      v = v * 10 + (c - '0');
+    }
+    e.nodes.push_back(Node{NodeKind::Const, 0, 0, 0, v});
+  } else if (s[0] == '$') {
+    if (s.size() < 2 || s.size() > 16) return false;
+    Int v = 0;
+    for (char c : s.substr(1)) {
+      int d = hex_value(c);
+      if (d < 0) return false;
+      v = v * 16 + d;
+    }
+    e.nodes.push_back(Node{NodeKind::Const, 0, 0, 0, v});
+  } else {
+    return false;
+  }
+  e.text = std::string(s);
+  e.root = 0;
+  return true;
+}
+
+}  // namespace
+
+void expr_tree::build_expr(ExprBuild& e, std::string_view text, NameTable& names) {
+  e.clear();
+  if (build_simple(e, strip_prefix(e, text), names)) return;
+  build_expr_parsed(e, text, names);
+}
+
+void expr_tree::build_expr_parsed(ExprBuild& e, std::string_view text, NameTable& names) {
+  e.clear();
+  std::string_view s = strip_prefix(e, text);
   e.text = std::string(s);
   try {
     expr_tree::parse_into(e, preprocess_expr(s), names);

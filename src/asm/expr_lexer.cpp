@@ -467,3 +467,11 @@ std::string describe_token(std::string_view text, const Token& token) {
   if (token.kind == Tok::String) return std::string(t);
   return fmt::format("'{}'", t);
 }
+
+bool is_expr_keyword(std::string_view word) {
+  // Every keyword is two to eight letters long and holds no digit or underscore.
+  if (word.size() < 2 || word.size() > 8) return false;
+  for (char c : word)
+    if ((c >= '0' && c <= '9') || c == '_') return false;
+  return word_kind(word) != Tok::Name;
+}

@@ -51,5 +51,8 @@ struct ExprSyntaxError {
 // Splits rewritten expression text into tokens. Throws ExprSyntaxError.
 LexedExpr lex_expr(std::string_view text);
 
+// True when the word is one of the grammar's keywords, which never name anything.
+bool is_expr_keyword(std::string_view word);
+
 // How a token reads in a message: the text of it, or "end of expression".
 std::string describe_token(std::string_view text, const Token& token);

@@ -105,6 +105,9 @@ struct ExprBuild {
 // interning every name in `names`. Never throws for a bad text: the failure
 // becomes a node that raises it whenever the expression is evaluated.
 void build_expr(ExprBuild& build, std::string_view text, NameTable& names);
+// The same, always through the full parser: build_expr takes a shortcut for
+// plain names and numbers, which must give exactly what this gives.
+void build_expr_parsed(ExprBuild& build, std::string_view text, NameTable& names);
 
 }  // namespace expr_tree
 

@@ -37,6 +37,27 @@ inline size_t text_hash(std::string_view s) {
   return static_cast<size_t>(h);
 }
 
+// Equal texts; short ones (most lines and names) are compared a word at a
+// time without a library call.
+inline bool same_text(std::string_view a, std::string_view b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  if (n >= 8 && n <= 16) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  return std::memcmp(a.data(), b.data(), n) == 0;
+}
+
 class TextIndex {
  public:
   static constexpr std::uint32_t NONE = UINT32_MAX;
@@ -50,6 +71,20 @@ class TextIndex {
   std::uint32_t find(std::string_view text) const {
     auto it = set_.find(text);
     return it == set_.end() ? NONE : *it;
+  }
+  // The number of `text`; when it is not present yet, `make_key(text)` gives
+  // the view to keep for it (valid for the index's whole life) and it is
+  // added. One hash and one probe either way. `added` tells which happened.
+  template <class MakeKey>
+  std::uint32_t find_or_add(std::string_view text, MakeKey make_key, bool& added) {
+    added = false;
+    auto it = set_.lazy_emplace(text, [&](const auto& construct) {
+      auto n = static_cast<std::uint32_t>(texts_.size());
+      texts_.push_back(make_key(text));
+      added = true;
+      construct(n);
+    });
+    return *it;
   }
   // Adds a text that is not present yet; the view must stay valid for the
   // index's whole life. Returns its number.
@@ -79,8 +114,8 @@ class TextIndex {
     using is_transparent = void;
     const Texts* texts;
     bool operator()(std::uint32_t a, std::uint32_t b) const { return a == b; }
-    bool operator()(std::uint32_t a, std::string_view b) const { return (*texts)[a] == b; }
-    bool operator()(std::string_view a, std::uint32_t b) const { return a == (*texts)[b]; }
+    bool operator()(std::uint32_t a, std::string_view b) const { return same_text((*texts)[a], b); }
+    bool operator()(std::string_view a, std::uint32_t b) const { return same_text(a, (*texts)[b]); }
   };
 
   Texts texts_;

@@ -79,6 +79,12 @@ std::pair<std::string_view, std::string_view> split_op_view(std::string_view cle
   std::string_view t = trim_view(clean);
   size_t i = 0;
   while (i < t.size()) {
+    auto c = static_cast<unsigned char>(t[i]);
+    if (c < 0x80) {
+      if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) break;
+      ++i;
+      continue;
+    }
     size_t n;
     if (is_space_cp(decode_at(t, i, n))) break;
     i += n;

@@ -67,9 +67,21 @@ char32_t decode_before(std::string_view s, size_t i, size_t& len) {
   return cp;
 }
 
+namespace {
+
+bool ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F); }
+
+}  // namespace
+
 std::string_view trim_left_view(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      if (!ascii_space(c)) break;
+      ++i;
+      continue;
+    }
     size_t n;
     if (!is_space_cp(decode_at(s, i, n))) break;
     i += n;
@@ -80,6 +92,12 @@ std::string_view trim_left_view(std::string_view s) {
 std::string_view trim_right_view(std::string_view s) {
   size_t end = s.size();
   while (end > 0) {
+    auto c = static_cast<unsigned char>(s[end - 1]);
+    if (c < 0x80) {
+      if (!ascii_space(c)) break;
+      --end;
+      continue;
+    }
     size_t n;
     if (!is_space_cp(decode_before(s, end, n))) break;
     end -= n;
@@ -100,6 +118,14 @@ void append_utf8(std::string& out, utf8proc_int32_t cp) {
 template <class F>
 std::string map_case(std::string_view s, F f, char (*ascii)(char)) {
   std::string out;
+  // Words are nearly always ASCII: one pass over the bytes.
+  size_t k = 0;
+  while (k < s.size() && static_cast<unsigned char>(s[k]) < 0x80) ++k;
+  if (k == s.size()) {
+    out.resize(s.size());
+    for (size_t i = 0; i < s.size(); ++i) out[i] = ascii(s[i]);
+    return out;
+  }
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);

@@ -8,6 +8,7 @@
 
 #include "asm/asm_error.h"
 #include "asm/expr.h"
+#include "asm/expr_tree.h"
 
 namespace {
 
@@ -471,6 +472,38 @@ TEST(Expr, CacheParsesEachTextOnce) {
   SymbolTable symbols(names);
   symbols.set("label", 41);
   EXPECT_EQ(evaluate_expr(cache.get("label + 1"), symbols, 0, true), 42);
+}
+
+// Plain names and numbers skip the parser; what they compile to must be what
+// the parser makes of them, and texts that only look plain must still reach it.
+TEST(Expr, ShortcutMatchesTheParser) {
+  const char* texts[] = {
+      "l123", "_x", "PC", "A", "player_y", "  <ptr ", ">ptr", "0", "7", "255", "123456789012345",
+      "1234567890123456", "007", "$0300", "$ff", "$FFFFFFFFFFFFFFF", "$FFFFFFFFFFFFFFFF", "$",
+      "$g", "pitch", "0FFh", "ch", "and", "not", "None", "True", "lambda", "if", "x1h", "h",
+      "caf\u00e9", "a.b", "a b", "", "<", "12ab", "$12ab", "%101", "*", "0x10", "ab_", "Z9"};
+  for (const char* t : texts) {
+    auto names_a = std::make_shared<NameTable>();
+    auto names_b = std::make_shared<NameTable>();
+    expr_tree::ExprBuild fast, full;
+    expr_tree::build_expr(fast, t, *names_a);
+    expr_tree::build_expr_parsed(full, t, *names_b);
+    EXPECT_EQ(fast.text, full.text) << t;
+    EXPECT_EQ(fast.prefix, full.prefix) << t;
+    EXPECT_EQ(fast.root, full.root) << t;
+    EXPECT_EQ(fast.messages, full.messages) << t;
+    ASSERT_EQ(fast.nodes.size(), full.nodes.size()) << t;
+    for (size_t i = 0; i < fast.nodes.size(); ++i) {
+      const expr_tree::Node &a = fast.nodes[i], &b = full.nodes[i];
+      EXPECT_TRUE(a.kind == b.kind && a.op == b.op && a.a == b.a && a.n == b.n &&
+                  a.value == b.value)
+          << t << " node " << i;
+    }
+    EXPECT_EQ(fast.links.size(), full.links.size()) << t;
+    ASSERT_EQ(names_a->size(), names_b->size()) << t;
+    for (size_t i = 0; i < names_a->size(); ++i)
+      EXPECT_EQ(names_a->name(static_cast<int>(i)), names_b->name(static_cast<int>(i))) << t;
+  }
 }
 
 }  // namespace
