@@ -473,9 +473,11 @@ void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
     throw AsmError("duplicate label: " + name + "\n  first defined at " + def.site.file + ":" +
                    std::to_string(def.site.line_no));
   }
+  // A label met in an earlier pass already has its first definition.
+  if (def.pass == 0 && symbol_defs.find(id) == symbol_defs.end())
+    symbol_defs.emplace(id, DefSite{line.file, line.line_no});
   def.site = DefSite{line.file, line.line_no};
   def.pass = pass_stamp;
-  if (symbol_defs.find(id) == symbol_defs.end()) symbol_defs.emplace(id, DefSite{line.file, line.line_no});
   symbols.set(id, low_bits(value, 32));
   if (record_label_segments && emitting_ && cur) label_segments[id] = cur->name;
 }

@@ -71,7 +71,10 @@ void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view
     throw AsmError(std::string(upper) + " does not support addressing mode " + mode_name(mode) +
                    ": " + std::string(rest));
   }
-  for (std::uint32_t k = 0; k < s.refs_count; ++k) a.add_symbol_ref(refs[s.refs_at + k]);
+  if (!s.refs_marked) {
+    for (std::uint32_t k = 0; k < s.refs_count; ++k) a.add_symbol_ref(refs[s.refs_at + k]);
+    s.refs_marked = true;
+  }
 
   auto operand = [&]() -> std::optional<Int> {
     if (evaluated && (value || !emit)) return value;

@@ -56,6 +56,8 @@ struct InstrShape {
   Mode mode = Mode::imp;  // with zp_choice: the zero-page candidate
   bool zp_choice = false;
   bool low_prefix = false;
+  // The references have been recorded: a line's names count as met once.
+  mutable bool refs_marked = false;
 };
 
 InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest,

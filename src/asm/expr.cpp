@@ -116,8 +116,27 @@ std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTabl
   return std::shared_ptr<const CompiledExpr>(owned, &owned->expr);
 }
 
+namespace {
+
+Int with_prefix(const CompiledExpr& e, Int value) {
+  switch (e.prefix) {
+    case Prefix::Low: return value & 0xFF;
+    case Prefix::High: return (value >> 8) & 0xFF;
+    case Prefix::None: break;
+  }
+  return value;
+}
+
+}  // namespace
+
 std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbols, Int pc,
                                  bool required) {
+  // A defined name or a number, the usual operand, is read straight away.
+  const expr_tree::Node& root = e.nodes[static_cast<size_t>(e.root)];
+  if (root.kind == expr_tree::NodeKind::Const) return with_prefix(e, root.value);
+  if (root.kind == expr_tree::NodeKind::Name) {
+    if (std::optional<Int> v = symbols.get(root.a)) return with_prefix(e, *v);
+  }
   Int value = 0;
   expr_tree::Outcome outcome;
   switch (expr_tree::eval_node(e, e.root, &symbols, pc, value, outcome)) {
@@ -128,12 +147,7 @@ std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbo
                      " in expression: " + std::string(e.text));
     case Status::Failed: throw AsmError(expr_tree::failure_message(e, outcome));
   }
-  switch (e.prefix) {
-    case Prefix::Low: return value & 0xFF;
-    case Prefix::High: return (value >> 8) & 0xFF;
-    case Prefix::None: break;
-  }
-  return value;
+  return with_prefix(e, value);
 }
 
 bool expr_has_low_prefix(const CompiledExpr& expr) { return expr.prefix == Prefix::Low; }
