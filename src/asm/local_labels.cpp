@@ -28,11 +28,16 @@ LineList Assembler::expand_local_labels(LineList&& lines) {
   std::string defined, rewritten;
   for (SourceLine& line : lines) {
     std::string_view raw = line.text;
+    // Most lines hold neither a label nor a full stop: nothing to do.
+    const bool has_colon = raw.find(':') != std::string_view::npos;
+    const bool has_dot = raw.find('.') != std::string_view::npos;
+    if (!has_colon && !has_dot) continue;
     // Leading labels hold no quote or semicolon, so the raw text shows them
     // exactly as the comment-free text would.
-    take_leading_labels(raw.substr(skip_spaces(raw, 0)), ident_length,
-                        [&](std::string_view name) { global.assign(name); });
-    if (raw.find('.') == std::string_view::npos) continue;
+    if (has_colon)
+      take_leading_labels(raw.substr(skip_spaces(raw, 0)), ident_length,
+                          [&](std::string_view name) { global.assign(name); });
+    if (!has_dot) continue;
 
     std::string* result = nullptr;
     size_t dot, after_colon;

@@ -26,6 +26,19 @@ void Segment::ensure_pc() {
 }
 
 void Segment::emit(std::span<const Int> bs) {
+  // The usual case: the bytes go on at the end of the data.
+  if (pc - origin == static_cast<Int>(data.size()) &&
+      static_cast<Int>(data.size() + bs.size()) <= MAX_SEGMENT_BYTES) {
+    for (Int v : bs) {
+      if (v < 0 || v > 255) throw AsmError("byte value out of range: " + std::to_string(v));
+      data.push_back(static_cast<std::uint8_t>(v));
+      ++pc;
+    }
+    write_pos_ = data.size();
+    write_end = write_pos_;
+    ++emit_count;
+    return;
+  }
   ensure_pc();
   if (static_cast<Int>(write_pos_ + bs.size()) > MAX_SEGMENT_BYTES) {
     throw AsmError("segment " + name + " would grow past " + std::to_string(MAX_SEGMENT_BYTES) +
