@@ -178,7 +178,7 @@ std::uint32_t Assembler::shape_number(std::string_view text, bool text_is_stable
   std::uint32_t n = shape_texts_.find_or_add(
       text, [&](std::string_view t) { return text_is_stable ? t : shape_keys_.copy(t); }, added);
   // The shape views its key's text, never the caller's.
-  if (added) shape_store_.emplace_back(analyse_line(shape_texts_.text(n)));
+  if (added) shape_store_.push_back(analyse_line(shape_texts_.text(n)));
   return n;
 }
 
@@ -386,6 +386,17 @@ void Assembler::pass_program(bool emit) {
         break;
     }
     if (ended || !active || shape.kind == LineShape::Kind::empty) continue;
+    // A plain instruction line, the usual line, needs to know where it is
+    // only when it fails.
+    if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 &&
+        !(emit && capture_listing)) {
+      try {
+        instruction_shaped(shape, emit);
+      } catch (const AsmError& e) {
+        throw AsmError(format_diagnostic(line_at(li), e.message()));
+      }
+      continue;
+    }
     const SourceLine& at = line_at(li);
     try {
       handle_shaped(at, shape, emit);

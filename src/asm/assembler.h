@@ -246,7 +246,7 @@ class Assembler {
   const LineShape& shape_for_text(std::string_view text, bool text_is_stable);
   std::uint32_t shape_number(std::string_view text, bool text_is_stable);
   TextIndex shape_texts_;
-  std::deque<LineShape> shape_store_;
+  StableVector<LineShape> shape_store_;
   TextPool shape_keys_;
   std::vector<int> label_pool_;  // the shapes' leading label ids
   // Upper- and lower-cased first words, numbered for the shapes' op_id.
@@ -254,7 +254,7 @@ class Assembler {
   std::unordered_map<std::string, std::uint32_t> op_ids_;
   std::vector<std::string_view> op_texts_;  // views op_ids_'s keys
   // The handlers' analyses, by a shape's `detail`.
-  std::deque<InstrShape> instr_shapes_;
+  StableVector<InstrShape> instr_shapes_;
   std::vector<int> ref_pool_;  // the name ids instruction operands refer to
   std::deque<DirectiveShape> dir_shapes_;
   std::vector<std::shared_ptr<const PseudoExpansion>> pseudo_shapes_;

@@ -51,3 +51,32 @@ class TextPool {
  private:
   ChunkPool<char> chars_;
 };
+
+// A growing array whose elements never move: they live in fixed chunks of
+// 1024, so references stay valid as it grows and indexing is a shift and a
+// mask.
+template <class T>
+class StableVector {
+ public:
+  StableVector() = default;
+  StableVector(const StableVector&) = delete;
+  StableVector& operator=(const StableVector&) = delete;
+
+  T& operator[](size_t i) { return chunks_[i >> BITS][i & MASK]; }
+  const T& operator[](size_t i) const { return chunks_[i >> BITS][i & MASK]; }
+  size_t size() const { return size_; }
+
+  T& push_back(T&& value) {
+    if ((size_ & MASK) == 0) chunks_.push_back(std::make_unique<T[]>(size_t{1} << BITS));
+    T& slot = (*this)[size_];
+    slot = std::move(value);
+    ++size_;
+    return slot;
+  }
+
+ private:
+  static constexpr unsigned BITS = 10;
+  static constexpr size_t MASK = (size_t{1} << BITS) - 1;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  size_t size_ = 0;
+};

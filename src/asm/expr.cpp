@@ -166,7 +166,7 @@ const CompiledExpr& ExprCache::get(std::string_view text) {
   if (known != TextIndex::NONE) return store_[known];
   expr_tree::ExprBuild& b = *build_;
   expr_tree::build_expr(b, text, *names_);
-  CompiledExpr& e = store_.emplace_back();
+  CompiledExpr& e = store_.push_back(CompiledExpr{});
   e.prefix = b.prefix;
   e.root = b.root;
   e.text = chars_.copy(b.text);

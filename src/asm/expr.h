@@ -58,7 +58,7 @@ class ExprCache {
   // texts_ is store_[n]; its key views its own text, or a copy when the text
   // looked up differs from the compiled one. Their arrays and texts are in
   // the pools.
-  std::deque<CompiledExpr> store_;
+  StableVector<CompiledExpr> store_;
   TextIndex texts_;
   ChunkPool<expr_tree::Node> nodes_;
   ChunkPool<expr_tree::Link> links_;
