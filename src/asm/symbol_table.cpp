@@ -3,9 +3,10 @@
 #include <algorithm>
 
 int NameTable::intern(std::string_view name) {
-  std::uint32_t id = ids_.find(name);
-  if (id != TextIndex::NONE) return static_cast<int>(id);
-  return static_cast<int>(ids_.add(names_.emplace_back(name)));
+  bool added;
+  std::uint32_t id = ids_.find_or_add(
+      name, [&](std::string_view n) -> std::string_view { return names_.emplace_back(n); }, added);
+  return static_cast<int>(id);
 }
 
 int NameTable::find(std::string_view name) const {
