@@ -8,6 +8,7 @@
 #include "asm/text_scan.h"
 #include "asm/unicode_text.h"
 #include "output/file_write.h"
+#include "output/image_layout.h"
 #include "output/intel_hex.h"
 #include "output/listing_file.h"
 
@@ -298,7 +299,7 @@ void Assembler::assemble(const std::string& source_path, const std::string& out_
   if (symbol_path) write_file_atomic(*symbol_path, format_symbols());
   if (listing_path) write_file_atomic(*listing_path, listing_text);
   if (map_path) write_file_atomic(*map_path, format_map(bin_start, bin_end, blob.size()));
-  if (hex_path) write_file_atomic(*hex_path, to_intel_hex(absolute_bytes(), 16));
+  if (hex_path) write_file_atomic(*hex_path, to_intel_hex(absolute_runs(*this), 16));
 }
 
 void Assembler::reset_for_pass() {

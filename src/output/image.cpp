@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 #include "asm/assembler.h"
 #include "output/image_layout.h"
@@ -45,17 +47,49 @@ ImageRange ranged_image_range(const std::vector<AddressSpan>& spans, std::option
   return r;
 }
 
+std::vector<ByteRun> absolute_runs(Assembler& a) {
+  // Each span is painted over what is there: the runs it overlaps are cut
+  // back to the parts outside it. address_spans checked that no span ends
+  // beyond the largest address.
+  std::map<Int, ByteRun> cover;  // by start
+  for (const AddressSpan& s : address_spans(a)) {
+    const Int lo = s.origin, hi = s.origin + static_cast<Int>(s.bytes->size());
+    auto it = cover.lower_bound(lo);
+    if (it != cover.begin()) {
+      auto before = std::prev(it);
+      ByteRun& r = before->second;
+      const Int r_end = r.start + static_cast<Int>(r.size);
+      if (r_end > lo) {
+        if (r_end > hi) {
+          const auto skip = static_cast<size_t>(hi - r.start);
+          cover[hi] = ByteRun{hi, r.data + skip, r.size - skip};
+        }
+        r.size = static_cast<size_t>(lo - r.start);
+      }
+    }
+    while (it != cover.end() && it->first < hi) {
+      const ByteRun r = it->second;
+      const Int r_end = r.start + static_cast<Int>(r.size);
+      it = cover.erase(it);
+      if (r_end > hi) {
+        const auto skip = static_cast<size_t>(hi - r.start);
+        cover[hi] = ByteRun{hi, r.data + skip, r.size - skip};
+        break;
+      }
+    }
+    cover[lo] = ByteRun{lo, s.bytes->data(), s.bytes->size()};
+  }
+  std::vector<ByteRun> runs;
+  runs.reserve(cover.size());
+  for (const auto& [start, r] : cover)
+    if (r.size) runs.push_back(r);
+  return runs;
+}
+
 std::map<Int, std::uint8_t> Assembler::absolute_bytes() {
   std::map<Int, std::uint8_t> mem;
-  for (const AddressSpan& s : address_spans(*this)) {
-    auto hint = mem.end();
-    for (size_t i = 0; i < s.bytes->size(); ++i) {
-      // Ascending addresses: insert next to the previous one.
-      Int addr = s.origin + static_cast<Int>(i);
-      hint = mem.insert_or_assign(hint, addr, (*s.bytes)[i]);
-      ++hint;
-    }
-  }
+  for (const ByteRun& r : absolute_runs(*this))
+    for (size_t i = 0; i < r.size; ++i) mem.emplace_hint(mem.end(), r.start + static_cast<Int>(i), r.data[i]);
   return mem;
 }
 

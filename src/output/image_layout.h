@@ -20,6 +20,18 @@ struct AddressSpan {
 // win where they overlap.
 std::vector<AddressSpan> address_spans(Assembler& a);
 
+// Bytes at consecutive addresses from `start`, viewing a segment's data.
+struct ByteRun {
+  Int start = 0;
+  const std::uint8_t* data = nullptr;
+  size_t size = 0;
+};
+
+// What the stored segments leave at each address, later segments winning, as
+// non-empty runs in ascending address order that do not overlap (runs may
+// touch). They view the segments' data.
+std::vector<ByteRun> absolute_runs(Assembler& a);
+
 // A ranged image covers lo .. hi - 1.
 struct ImageRange {
   Int lo = 0;

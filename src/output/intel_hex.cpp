@@ -31,14 +31,26 @@ void put_record(std::string& out, std::uint8_t type, Int addr16, const std::uint
 
 }  // namespace
 
-std::string to_intel_hex(const std::map<Int, std::uint8_t>& mem, int record_size) {
+std::string to_intel_hex(const std::vector<ByteRun>& runs, int record_size) {
   size_t limit = record_size > 0 && record_size <= 255 ? static_cast<size_t>(record_size) : 16;
+  size_t total = 0;
+  for (const ByteRun& r : runs) total += r.size;
   std::string out;
-  out.reserve(mem.size() * 45 / 16 + 32);
+  out.reserve(total * 45 / 16 + 32);
   std::optional<Int> current_upper;
   std::uint8_t data[255];
-  for (auto it = mem.begin(); it != mem.end();) {
-    Int start = it->first;
+  // The position: byte k of run r.
+  size_t r = 0, k = 0;
+  auto at_end = [&] { return r == runs.size(); };
+  auto address = [&] { return runs[r].start + static_cast<Int>(k); };
+  auto advance = [&] {
+    if (++k == runs[r].size) {
+      ++r;
+      k = 0;
+    }
+  };
+  while (!at_end()) {
+    Int start = address();
     Int upper = upper_of(start);
     if (current_upper != upper) {
       std::uint8_t ext[2] = {static_cast<std::uint8_t>(low_bits(upper >> 8, 8)),
@@ -49,14 +61,29 @@ std::string to_intel_hex(const std::map<Int, std::uint8_t>& mem, int record_size
     // A gap, a full record or the next 64 KB block ends the record.
     size_t count = 0;
     for (;;) {
-      Int addr = it->first;
-      data[count++] = it->second;
-      ++it;
-      if (it == mem.end() || count == limit || addr == std::numeric_limits<Int>::max()) break;
-      if (it->first != addr + 1 || upper_of(addr + 1) != upper) break;
+      Int addr = address();
+      data[count++] = runs[r].data[k];
+      advance();
+      if (at_end() || count == limit || addr == std::numeric_limits<Int>::max()) break;
+      if (address() != addr + 1 || upper_of(addr + 1) != upper) break;
     }
     put_record(out, 0x00, low_bits(start, 16), data, count);
   }
   out += ":00000001FF\n";
   return out;
+}
+
+std::string to_intel_hex(const std::map<Int, std::uint8_t>& mem, int record_size) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(mem.size());
+  for (const auto& [addr, b] : mem) bytes.push_back(b);
+  std::vector<ByteRun> runs;
+  size_t i = 0;
+  for (const auto& [addr, b] : mem) {
+    if (runs.empty() || runs.back().start + static_cast<Int>(runs.back().size) != addr)
+      runs.push_back(ByteRun{addr, bytes.data() + i, 0});
+    ++runs.back().size;
+    ++i;
+  }
+  return to_intel_hex(runs, record_size);
 }

@@ -329,6 +329,31 @@ TEST(AbsoluteBytes, LaterSegmentsWinAndRamIsLeftOut) {
   EXPECT_EQ(a.absolute_bytes(), expected);
 }
 
+// Overlaps of every kind, against painting byte by byte.
+TEST(AbsoluteBytes, OverlapsOfEveryKind) {
+  struct Seg {
+    Int origin;
+    Bytes bytes;
+  };
+  const std::vector<std::vector<Seg>> cases = {
+      {{0x10, {1, 2, 3, 4, 5, 6}}, {0x12, {7, 8}}},               // inside
+      {{0x12, {1, 2}}, {0x14, {3}}, {0x10, {4, 5, 6, 7, 8, 9}}},  // covers two
+      {{0x10, {1, 2, 3}}, {0x12, {4, 5, 6}}, {0x0F, {7, 8}}},     // both ends
+      {{0x10, {1, 2}}, {0x12, {3, 4}}, {0x10, {5, 6, 7, 8}}},     // touching, then over both
+      {{0x10, {1, 2, 3, 4}}, {0x10, {5, 6, 7, 8}}},               // the same place
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    Assembler a;
+    std::map<Int, std::uint8_t> painted;
+    for (size_t i = 0; i < cases[c].size(); ++i) {
+      const Seg& s = cases[c][i];
+      add_segment(a, "S" + std::to_string(i), s.origin, s.bytes);
+      for (size_t k = 0; k < s.bytes.size(); ++k) painted[s.origin + static_cast<Int>(k)] = s.bytes[k];
+    }
+    EXPECT_EQ(a.absolute_bytes(), painted) << "case " << c;
+  }
+}
+
 // ---- Intel HEX -------------------------------------------------------------
 
 std::map<Int, std::uint8_t> at(Int addr, const Bytes& bytes) {
