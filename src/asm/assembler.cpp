@@ -258,7 +258,10 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   symbols.overlay(seed);
   listing.clear();
   listing_text.clear();
-  if (capture_listing && listing_as_text) {
+  if (capture_listing && listing_out) {
+    listing_out->restart();
+    listing_out->text() = LISTING_BANNER;
+  } else if (capture_listing && listing_as_text) {
     // About a hundred characters a row; untouched room costs no memory.
     listing_text.reserve(program_.size() * 112 + 64);
     listing_text = LISTING_BANNER;
@@ -291,13 +294,21 @@ void Assembler::assemble(const std::string& source_path, const std::string& out_
                          std::optional<Int> bin_end, Int pad_fill) {
   capture_listing = listing_path.has_value();
   listing_as_text = capture_listing;
+  // The listing is made during the emitting pass, straight into its file;
+  // however this ends, the staged file is dropped (and with it any
+  // temporary file) unless it was finished.
+  if (listing_path) listing_out = std::make_unique<StagedFile>(*listing_path);
+  struct DropListing {
+    std::unique_ptr<StagedFile>& out;
+    ~DropListing() { out.reset(); }
+  } drop_listing{listing_out};
   assemble_tables(source_path);
 
   std::vector<std::uint8_t> blob = make_output_blob(bin_start, bin_end, pad_fill);
   write_file_atomic(out_path,
                     std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
   if (symbol_path) write_file_atomic(*symbol_path, format_symbols());
-  if (listing_path) write_file_atomic(*listing_path, listing_text);
+  if (listing_path) listing_out->finish();
   if (map_path) write_file_atomic(*map_path, format_map(bin_start, bin_end, blob.size()));
   if (hex_path) write_file_atomic(*hex_path, to_intel_hex(absolute_runs(*this), 16));
 }
@@ -460,6 +471,12 @@ void Assembler::add_listing(const SourceLine& line, const Segment& before_seg, I
   if (before_seg.emit_count != before_emits && before_seg.write_end > before_len) {
     data = std::span<const std::uint8_t>(before_seg.data.data() + before_len,
                                          before_seg.write_end - before_len);
+  }
+  if (listing_out) {
+    append_listing_row(listing_out->text(), line.file, line.line_no, before_seg.name, before_pc,
+                       data, trim_right_view(line.text));
+    listing_out->spill_if_large();
+    return;
   }
   if (listing_as_text) {
     append_listing_row(listing_text, line.file, line.line_no, before_seg.name, before_pc, data,

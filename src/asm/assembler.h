@@ -28,6 +28,7 @@
 #include "asm/segment.h"
 #include "asm/source_line.h"
 #include "asm/symbol_table.h"
+#include "output/file_write.h"
 
 // Where a label was defined.
 struct DefSite {
@@ -129,6 +130,9 @@ class Assembler {
   // listing file is asked for, since the file is all it needs them for.
   bool listing_as_text = false;
   std::string listing_text;
+  // When set (by `assemble`, for a listing file), the rows go to this file
+  // instead of listing_text, so that a long listing is not held in memory.
+  std::unique_ptr<StagedFile> listing_out;
   std::vector<std::string> dependencies;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
   Int macro_expansion_counter = 0;

@@ -56,51 +56,151 @@ std::string temp_template(const fs::path& dir, const fs::path& target) {
 
 }  // namespace
 
-void write_file_atomic(const std::string& path, std::string_view content) {
+namespace {
+
+// Where an atomic write goes: a temporary file beside `target` that is then
+// renamed over it, or (devices, FIFOs, dangling links) the path itself.
+struct Target {
+  bool in_place = false;
+  fs::path target;
+  bool exists = false;
+  mode_t mode = 0;
+};
+
+Target resolve_target(const std::string& path) {
   if (path.empty()) fail(path, "empty path");
   std::error_code ec;
-  fs::path target(path);
+  Target t;
+  t.target = fs::path(path);
   struct stat st;
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  mode_t mode;
-  if (exists) {
+  t.exists = ::stat(path.c_str(), &st) == 0;
+  if (t.exists) {
     if (S_ISDIR(st.st_mode)) fail(path, "is a directory");
-    if (!S_ISREG(st.st_mode)) return write_in_place(path, content);
+    if (!S_ISREG(st.st_mode)) {
+      t.in_place = true;
+      return t;
+    }
     // A file the user may not write stays as it is, although the directory
     // would allow replacing it.
     if (::access(path.c_str(), W_OK) != 0) fail(path, std::strerror(errno));
     // Replace the file a symbolic link points to, not the link.
-    fs::path real = fs::canonical(target, ec);
-    if (!ec) target = real;
-    mode = st.st_mode & 07777;
+    fs::path real = fs::canonical(t.target, ec);
+    if (!ec) t.target = real;
+    t.mode = st.st_mode & 07777;
   } else {
     struct stat lst;
-    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode))
-      return write_in_place(path, content);
+    if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+      t.in_place = true;
+      return t;
+    }
     mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    t.mode = 0666 & ~mask;
   }
-
-  fs::path dir = target.parent_path();
+  fs::path dir = t.target.parent_path();
   if (dir.empty()) dir = ".";
   if (!fs::exists(dir, ec)) fail(path, "directory " + dir.string() + " does not exist");
   if (!fs::is_directory(dir, ec)) fail(path, dir.string() + " is not a directory");
+  return t;
+}
 
-  std::string tmp = temp_template(dir, target);
+// Opens the temporary file for `t`; returns -1 with errno set on failure.
+int open_temp(const Target& t, std::string& tmp) {
+  fs::path dir = t.target.parent_path();
+  if (dir.empty()) dir = ".";
+  tmp = temp_template(dir, t.target);
   int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    int why = errno;
-    // A directory that takes no new files may still hold a writable file.
-    if (exists && (why == EACCES || why == EPERM)) return write_in_place(target.string(), content);
-    fail(path, std::strerror(why));
-  }
-  ::fchmod(fd, mode);
-  int err = write_all(fd, content);
+  if (fd >= 0) ::fchmod(fd, t.mode);
+  return fd;
+}
+
+// Closes fd and renames tmp over the target; on failure removes tmp and throws.
+void close_and_rename(const std::string& path, const Target& t, int fd, const std::string& tmp,
+                      int err) {
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+  if (err == 0 && ::rename(tmp.c_str(), t.target.c_str()) != 0) err = errno;
   if (err) {
     ::unlink(tmp.c_str());
     fail(path, std::strerror(err));
   }
+}
+
+}  // namespace
+
+void write_file_atomic(const std::string& path, std::string_view content) {
+  Target t = resolve_target(path);
+  if (t.in_place) return write_in_place(path, content);
+  std::string tmp;
+  int fd = open_temp(t, tmp);
+  if (fd < 0) {
+    int why = errno;
+    // A directory that takes no new files may still hold a writable file.
+    if (t.exists && (why == EACCES || why == EPERM))
+      return write_in_place(t.target.string(), content);
+    fail(path, std::strerror(why));
+  }
+  close_and_rename(path, t, fd, tmp, write_all(fd, content));
+}
+
+// ---------------------------------------------------------------------------
+
+struct StagedFile::Temp {
+  Target target;
+  std::string name;
+  int fd = -1;
+  int error = 0;  // the first failed write's errno
+};
+
+StagedFile::StagedFile(std::string path, size_t spill_at)
+    : path_(std::move(path)), spill_at_(spill_at) {}
+
+StagedFile::~StagedFile() {
+  if (temp_) {
+    ::close(temp_->fd);
+    ::unlink(temp_->name.c_str());
+  }
+}
+
+void StagedFile::spill_if_large() {
+  if (text_.size() < spill_at_ || keep_in_memory_) return;
+  if (!temp_) {
+    // Anything unusual about the target (a device, a missing directory, no
+    // room for a new file) is left to finish(), which reports it as a whole
+    // write would, in the same order as the other files.
+    try {
+      auto t = std::make_unique<Temp>();
+      t->target = resolve_target(path_);
+      if (t->target.in_place || (t->fd = open_temp(t->target, t->name)) < 0) {
+        keep_in_memory_ = true;
+        return;
+      }
+      temp_ = std::move(t);
+    } catch (const AsmError&) {
+      keep_in_memory_ = true;
+      return;
+    }
+  }
+  if (temp_->error == 0) temp_->error = write_all(temp_->fd, text_);
+  text_.clear();
+}
+
+void StagedFile::restart() {
+  text_.clear();
+  if (temp_) {
+    temp_->error = 0;
+    if (::ftruncate(temp_->fd, 0) != 0 || ::lseek(temp_->fd, 0, SEEK_SET) != 0)
+      temp_->error = errno;
+  }
+}
+
+void StagedFile::finish() {
+  if (!temp_) {
+    write_file_atomic(path_, text_);
+    text_.clear();
+    return;
+  }
+  std::unique_ptr<Temp> t = std::move(temp_);
+  int err = t->error ? t->error : write_all(t->fd, text_);
+  text_.clear();
+  close_and_rename(path_, t->target, t->fd, t->name, err);
 }

@@ -266,6 +266,25 @@ TEST(FailingAssembly, FailuresBeforeTheImageLeaveEveryFileAsItWas) {
   EXPECT_EQ(r.err, "ERROR: segment PRG too large: 3 > 2 bytes\n");
 }
 
+// A listing long enough to go to its temporary file during the emitting pass,
+// which then fails on its last line: no file changes and nothing is left.
+TEST(FailingAssembly, LongListingOfAFailedRunLeavesNoTrace) {
+  zt::TempDir dir;
+  std::string source = "  .segment \"PRG\", origin=$8000\n";
+  for (int i = 0; i < 40000; ++i) source += "  NOP\n";
+  dir.write("cart.asm", source + "  LDA missing\n");
+  write_old_outputs(dir);
+  auto r = zt::run_zavo(asm_args("cart.asm", "cart.nes", ALL_OUTPUTS), dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(old_mask(dir), "11111") << r.err;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  dir.write("cart.asm", source);
+  r = zt::run_zavo(asm_args("cart.asm", "cart.nes", ALL_OUTPUTS), dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(zt::read_file(dir / "cart.lst").size(), size_t{1} << 21);
+}
+
 TEST(FailingAssembly, LaterFailuresKeepWhatWasAlreadyWritten) {
   // A RAM segment over its size is only found by the map, after the image,
   // the symbols and the listing.

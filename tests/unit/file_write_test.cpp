@@ -122,4 +122,53 @@ TEST(WriteFileAtomic, VeryLongFileNames) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{name});
 }
 
+// A large file goes to a temporary file as it is made; the target changes
+// only when it is finished, and nothing is left behind either way.
+TEST(StagedFile, SpillsAsItGrowsAndReplacesOnlyWhenFinished) {
+  zt::TempDir dir;
+  std::string path = (dir / "out.lst").string();
+  write_file_atomic(path, "old");
+  {
+    StagedFile f(path, 8);
+    f.text() = "first part, ";
+    f.spill_if_large();
+    EXPECT_TRUE(f.text().empty());
+    EXPECT_EQ(entries(dir.path()).size(), 2u);  // the target and the temporary file
+    // A pass that is dropped starts over.
+    f.restart();
+    f.text() = "0123456789";
+    f.spill_if_large();
+    f.text() += "tail";
+    EXPECT_EQ(zt::read_file(path), "old");
+    f.finish();
+  }
+  EXPECT_EQ(zt::read_file(path), "0123456789tail");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.lst"});
+
+  {
+    StagedFile dropped(path, 4);
+    dropped.text() = "never finished";
+    dropped.spill_if_large();
+  }
+  EXPECT_EQ(zt::read_file(path), "0123456789tail");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.lst"});
+}
+
+TEST(StagedFile, TroubleWithTheTargetIsReportedByFinishLikeAWholeWrite) {
+  zt::TempDir dir;
+  std::string path = (dir / "missing" / "out.lst").string();
+  StagedFile f(path, 4);
+  f.text() = "more than four bytes";
+  f.spill_if_large();  // cannot make a temporary file there: kept in memory
+  EXPECT_EQ(f.text(), "more than four bytes");
+  std::string message;
+  try {
+    f.finish();
+  } catch (const AsmError& e) {
+    message = e.message();
+  }
+  EXPECT_EQ(message, error_of(path));
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{});
+}
+
 }  // namespace
