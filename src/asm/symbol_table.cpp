@@ -75,14 +75,42 @@ std::vector<int> SymbolTable::ids() const {
   return out;
 }
 
-std::vector<std::pair<std::string, Int>> SymbolTable::sorted() const {
-  // Sorting ids moves four bytes per swap instead of a string and a value.
-  std::vector<int> order = ids();
-  const NameTable& names = *names_;
+const std::vector<int>& NameTable::ids_by_name() const {
+  if (by_name_.size() == names_.size()) return by_name_;
+  // Sorted by the first eight bytes as one big-endian number (names hold no
+  // NUL, so a shorter name padded with zeros still sorts first), then, on a
+  // tie, by the whole names: nearly every comparison is one of numbers.
+  struct Key {
+    std::uint64_t prefix;
+    int id;
+  };
+  std::vector<Key> keys;
+  keys.reserve(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) {
+    const std::string& n = names_[i];
+    std::uint64_t p = 0;
+    for (size_t k = 0; k < 8; ++k)
+      p = (p << 8) | (k < n.size() ? static_cast<unsigned char>(n[k]) : 0u);
+    keys.push_back({p, static_cast<int>(i)});
+  }
   // std::string compares bytes as unsigned char, which for UTF-8 is code point order.
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return names.name(a) < names.name(b); });
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return name(a.id) < name(b.id);
+  });
+  by_name_.clear();
+  by_name_.reserve(keys.size());
+  for (const Key& k : keys) by_name_.push_back(k.id);
+  return by_name_;
+}
+
+std::vector<std::pair<std::string, Int>> SymbolTable::sorted() const {
+  const NameTable& names = *names_;
   std::vector<std::pair<std::string, Int>> out;
-  out.reserve(order.size());
-  for (int id : order) out.emplace_back(names.name(id), values_[static_cast<size_t>(id)]);
+  out.reserve(count_);
+  for (int id : names.ids_by_name()) {
+    auto i = static_cast<size_t>(id);
+    if (i < present_.size() && present_[i]) out.emplace_back(names.name(id), values_[i]);
+  }
   return out;
 }

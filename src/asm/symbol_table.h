@@ -26,12 +26,16 @@ class NameTable {
   int find(std::string_view name) const;
   const std::string& name(int id) const { return names_[static_cast<size_t>(id)]; }
   size_t size() const { return names_.size(); }
+  // Every id, ordered by the names' bytes (for UTF-8, code point order);
+  // sorted once and kept until another name is interned.
+  const std::vector<int>& ids_by_name() const;
 
  private:
   // Each name is stored once, in a deque, which never moves it; the index
   // views the stored texts and numbers them by id.
   std::deque<std::string> names_;
   TextIndex ids_;
+  mutable std::vector<int> by_name_;
 };
 
 // What a sizing pass read from the table it was seeded with: every name read

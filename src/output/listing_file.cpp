@@ -1,3 +1,6 @@
+#include <charconv>
+#include <cstring>
+
 #include "asm/assembler.h"
 #include "output/listing_file.h"
 #include "output/text_format.h"
@@ -11,27 +14,53 @@ constexpr size_t BYTE_FIELD_WIDTH = 48;
 
 void append_listing_row(std::string& out, std::string_view file, Int line_no, std::string_view seg,
                         Int addr, std::span<const std::uint8_t> data, std::string_view text) {
+  // A row is made in a small buffer and appended in a few pieces: the
+  // emitting pass writes one for every line of the program.
   static constexpr char DIGITS[] = "0123456789ABCDEF";
+  char buf[128];
+  char* p = buf;
   out += base_name(file);
-  out += ':';
-  std::string num = std::to_string(line_no);
-  if (num.size() < 4) out.append(4 - num.size(), '0');
-  out += num;
-  out += ' ';
+  *p++ = ':';
+  char num[24];
+  auto [num_end, ec] = std::to_chars(num, num + sizeof num, line_no);
+  (void)ec;  // twenty-four characters hold every 64-bit number
+  const auto num_len = static_cast<size_t>(num_end - num);
+  for (size_t i = num_len; i < 4; ++i) *p++ = '0';
+  std::memcpy(p, num, num_len);
+  p += num_len;
+  *p++ = ' ';
+  out.append(buf, static_cast<size_t>(p - buf));
   append_padded(out, seg, 8);
-  out += " $";
-  out += hex4(addr);
-  out += ": ";
-  size_t shown = std::min(data.size(), SHOWN_BYTES);
-  size_t field_start = out.size();
-  for (size_t i = 0; i < shown; ++i) {
-    if (i) out += ' ';
-    out += DIGITS[data[i] >> 4];
-    out += DIGITS[data[i] & 15];
+
+  p = buf;
+  *p++ = ' ';
+  *p++ = '$';
+  if (addr >= 0 && addr <= 0xFFFF) {
+    for (int shift = 12; shift >= 0; shift -= 4) *p++ = DIGITS[(addr >> shift) & 15];
+  } else {
+    std::string h = hex4(addr);
+    std::memcpy(p, h.data(), h.size());
+    p += h.size();
   }
-  out.append(BYTE_FIELD_WIDTH - (out.size() - field_start), ' ');
-  if (data.size() > SHOWN_BYTES) out += " ...";
-  out += " | ";
+  *p++ = ':';
+  *p++ = ' ';
+  size_t shown = std::min(data.size(), SHOWN_BYTES);
+  char* field_start = p;
+  for (size_t i = 0; i < shown; ++i) {
+    if (i) *p++ = ' ';
+    *p++ = DIGITS[data[i] >> 4];
+    *p++ = DIGITS[data[i] & 15];
+  }
+  const auto used = static_cast<size_t>(p - field_start);
+  std::memset(p, ' ', BYTE_FIELD_WIDTH - used);
+  p += BYTE_FIELD_WIDTH - used;
+  if (data.size() > SHOWN_BYTES) {
+    std::memcpy(p, " ...", 4);
+    p += 4;
+  }
+  std::memcpy(p, " | ", 3);
+  p += 3;
+  out.append(buf, static_cast<size_t>(p - buf));
   out += text;
   out += '\n';
 }
