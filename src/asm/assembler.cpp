@@ -534,22 +534,8 @@ void Assembler::select_segment(const std::string& name, std::optional<Int> origi
   cur = &s;
 }
 
-Int Assembler::pc() {
-  if (!cur) select_segment("CODE");
-  return cur->pc;
-}
-
-void Assembler::emit_or_advance(std::span<const Int> vals, bool emit) {
-  if (emit) cur->emit(vals);
-  else advance_pc(static_cast<Int>(vals.size()));
-}
-
-void Assembler::advance_pc(Int n) {
-  if (!cur) select_segment("CODE");
-  Int next;
-  if (__builtin_add_overflow(cur->pc, n, &next))
-    throw AsmError("location counter overflow in segment " + cur->name);
-  cur->pc = next;
+void Assembler::counter_overflow() {
+  throw AsmError("location counter overflow in segment " + cur->name);
 }
 
 Assembler& command_assembler(std::vector<std::string> include_paths, bool verbose) {

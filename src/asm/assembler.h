@@ -154,13 +154,26 @@ class Assembler {
   void select_segment(const std::string& name, std::optional<Int> origin = std::nullopt,
                       std::optional<Int> size = std::nullopt,
                       std::optional<Int> fill = std::nullopt);
-  Int pc();
-  void emit_or_advance(std::span<const Int> vals, bool emit);
+  Int pc() {
+    if (!cur) select_segment("CODE");
+    return cur->pc;
+  }
+  void emit_or_advance(std::span<const Int> vals, bool emit) {
+    if (emit) cur->emit(vals);
+    else advance_pc(static_cast<Int>(vals.size()));
+  }
   void emit_or_advance(std::initializer_list<Int> vals, bool emit) {
     emit_or_advance(std::span<const Int>(vals.begin(), vals.size()), emit);
   }
   // Moves the current segment's location counter on by n (sizing passes).
-  void advance_pc(Int n);
+  void advance_pc(Int n) {
+    if (!cur) select_segment("CODE");
+    Int next;
+    if (__builtin_add_overflow(cur->pc, n, &next)) [[unlikely]]
+      counter_overflow();
+    cur->pc = next;
+  }
+  [[noreturn]] void counter_overflow();
   // Appends the row of a line (emitting pass, when rows are captured):
   // before_seg is the segment current when it began, before_len is where its
   // first byte went in that segment's data and

@@ -81,12 +81,33 @@ const char* mode_name(Mode m) { return MODE_NAMES[static_cast<size_t>(m)]; }
 
 int mode_size(Mode m) { return MODE_SIZES[static_cast<size_t>(m)]; }
 
+namespace {
+
+// Every mnemonic is three capital letters: their rows by the letters' number
+// in base 26, one table lookup per word.
+struct MnemonicIndex {
+  std::array<std::int8_t, 26 * 26 * 26> row{};
+  MnemonicIndex() {
+    row.fill(-1);
+    for (size_t i = 0; i < OPCODES.size(); ++i) row[number(OPCODES[i].mnemonic)] = static_cast<std::int8_t>(i);
+  }
+  static size_t number(std::string_view m) {
+    return static_cast<size_t>((m[0] - 'A') * 676 + (m[1] - 'A') * 26 + (m[2] - 'A'));
+  }
+};
+
+bool three_capitals(std::string_view s) {
+  return s.size() == 3 && s[0] >= 'A' && s[0] <= 'Z' && s[1] >= 'A' && s[1] <= 'Z' &&
+         s[2] >= 'A' && s[2] <= 'Z';
+}
+
+}  // namespace
+
 const OpcodeRow* find_opcode(std::string_view upper) {
-  // The table is sorted by mnemonic.
-  auto it = std::lower_bound(OPCODES.begin(), OPCODES.end(), upper,
-                             [](const OpcodeRow& r, std::string_view m) { return r.mnemonic < m; });
-  if (it == OPCODES.end() || std::string_view(it->mnemonic) != upper) return nullptr;
-  return &*it;
+  static const MnemonicIndex index;
+  if (!three_capitals(upper)) return nullptr;
+  std::int8_t r = index.row[MnemonicIndex::number(upper)];
+  return r < 0 ? nullptr : &OPCODES[static_cast<size_t>(r)];
 }
 
 bool is_branch(std::string_view upper) {

@@ -1,6 +1,7 @@
 #pragma once
 // Unicode-aware text helpers over UTF-8 strings. Character classes and case
 // mapping come from utf8proc; ASCII takes a fast path everywhere.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -51,11 +52,18 @@ void for_each_text_line(std::string_view text, F&& f) {
     // Eight printable ASCII bytes at a time: no byte with the high bit set
     // and none below 0x20 (for bytes below 0x80, x - 0x20 borrows into the
     // high bit exactly when x < 0x20).
+    // The lowest flagged byte is exact (a borrow only runs upward), so the
+    // scan jumps straight to the first byte that needs a look.
     while (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);
       constexpr std::uint64_t high = 0x8080808080808080ull;
-      if ((w & high) || ((w - 0x2020202020202020ull) & ~w & high)) break;
+      const std::uint64_t special = (w & high) | ((w - 0x2020202020202020ull) & ~w & high);
+      if (special) {
+        if constexpr (std::endian::native == std::endian::little)
+          i += static_cast<size_t>(std::countr_zero(special)) / 8;
+        break;
+      }
       i += 8;
     }
     if (i >= n) break;
