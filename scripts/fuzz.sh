@@ -73,11 +73,12 @@ for t in "${targets[@]}"; do
   # The last statistics line of libFuzzer: runs, coverage and features.
   grep -E '^stat::number_of_executed_units|^#[0-9]+.*(DONE|pulse)' "$log" | tail -n 2 | sed 's/^/  /' || true
   # libFuzzer's timeout counts wall time, so a starved process on a busy
-  # machine can report one falsely: keep a timeout only if the input is
-  # still slow when run again alone.
-  for f in "$artifacts"/timeout-*; do
+  # machine can report one falsely (and a slow unit, which is only a
+  # report): keep such an input only if it is still slow when run again
+  # alone.
+  for f in "$artifacts"/timeout-* "$artifacts"/slow-unit-*; do
     if timeout 10 "$out/fuzz/fuzz_$t" -timeout=1 "$f" >/dev/null 2>&1; then
-      echo "  timeout not reproduced alone, dropped: $(basename "$f")"
+      echo "  not slow when run alone, dropped: $(basename "$f")"
       rm -f "$f"
       [ -z "$(ls -A "$artifacts")" ] && status=0
     fi
