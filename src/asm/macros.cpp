@@ -140,13 +140,17 @@ LineList Assembler::collect_macros_and_expand(LineList&& lines) {
   std::string key;
   const size_t n = lines.size();
   const size_t limit = expansion_line_limit(n);
-  for (size_t i = 0; i < n; ++i) {
+  // Iterators walk the deque: indexing it costs a division per line.
+  auto at = lines.begin();
+  auto kept_at = lines.begin();
+  for (size_t i = 0; i < n; ++i, ++at) {
     std::string_view name, param_text;
-    if (!may_be_definition(lines[i].text) ||
-        !parse_definition(comment_free_view(lines[i].text), name, param_text)) {
-      if (macros.empty() || !expand_invocation(*this, lines[i], expanded, key)) {
-        if (kept != i) lines[kept] = std::move(lines[i]);
+    if (!may_be_definition(at->text) ||
+        !parse_definition(comment_free_view(at->text), name, param_text)) {
+      if (macros.empty() || !expand_invocation(*this, *at, expanded, key)) {
+        if (kept != i) *kept_at = std::move(*at);
         ++kept;
+        ++kept_at;
         continue;
       }
       if (expanded.size() > limit) {
@@ -176,6 +180,7 @@ LineList Assembler::collect_macros_and_expand(LineList&& lines) {
     for (SourceLine& body : macro.body) body.text = LineText(body.text.view());
     macros[to_upper(name)] = std::move(macro);
     i = end;
+    at = lines.begin() + static_cast<std::ptrdiff_t>(end);
   }
   lines.resize(kept);
   if (insertions.empty()) return std::move(lines);

@@ -5,6 +5,17 @@
 std::string strip_comment(std::string_view line) { return std::string(strip_comment_view(line)); }
 
 std::string_view strip_comment_view(std::string_view line) {
+  // Most lines hold no quote: the comment, if any, starts at the first ';'.
+  const char* first_special = nullptr;
+  for (const char& c : line) {
+    if (c == ';' || c == '"' || c == '\'') {
+      first_special = &c;
+      break;
+    }
+  }
+  if (first_special == nullptr) return trim_view(line);
+  if (*first_special == ';')
+    return trim_view(line.substr(0, static_cast<size_t>(first_special - line.data())));
   char quote = 0;
   bool escaped = false;
   size_t end = line.size();
