@@ -117,15 +117,21 @@ LineShape Assembler::analyse_line(std::string_view text) {
   std::string_view clean = strip_comment_view(text);
   if (clean.empty()) return s;
 
-  auto [first_word, after_first] = split_op_view(clean);
-  std::string keyword = to_lower(first_word);
-  if (keyword == "if" || keyword == ".if") {
-    s.cond = LineShape::Cond::if_;
-    s.rest = after_first.empty() ? "0" : after_first;
-  } else if (keyword == "else" || keyword == ".else") {
-    s.cond = LineShape::Cond::else_;
-  } else if (keyword == "endif" || keyword == ".endif") {
-    s.cond = LineShape::Cond::endif;
+  // Only a word that starts with a full stop, an i or an e, in either case,
+  // or with a character beyond ASCII (whose lower case may be one), can be
+  // a conditional keyword.
+  const auto c0 = static_cast<unsigned char>(clean[0]);
+  if (c0 == '.' || c0 == 'i' || c0 == 'I' || c0 == 'e' || c0 == 'E' || c0 >= 0x80) {
+    auto [first_word, after_first] = split_op_view(clean);
+    std::string keyword = to_lower(first_word);
+    if (keyword == "if" || keyword == ".if") {
+      s.cond = LineShape::Cond::if_;
+      s.rest = after_first.empty() ? "0" : after_first;
+    } else if (keyword == "else" || keyword == ".else") {
+      s.cond = LineShape::Cond::else_;
+    } else if (keyword == "endif" || keyword == ".endif") {
+      s.cond = LineShape::Cond::endif;
+    }
   }
   // The pass loop takes these lines itself; as ordinary lines they would do
   // nothing (no labels can stand before the keyword, the directive is a no-op).
