@@ -334,8 +334,11 @@ void Assembler::set_program(LineList&& lines) {
   program_runs_.clear();
   if (lines.size() >= UINT32_MAX) throw AsmError("program too large: more than 4294967294 lines");
   program_.reserve(lines.size());
-  // Programs repeat many of their lines; the map grows if this is short.
+  // Programs repeat many of their lines; the maps grow if these are short.
+  // Room that is not used is never touched.
   shape_texts_.reserve(shape_texts_.size() + lines.size() / 2);
+  names->reserve(lines.size() / 4);
+  exprs_.reserve(lines.size() / 4);
   while (!lines.empty()) {
     const SourceLine& line = lines.front();
     if (line.line_no < 0 || line.line_no > static_cast<Int>(UINT32_MAX))

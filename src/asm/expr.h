@@ -51,6 +51,8 @@ class ExprCache {
   ExprCache(const ExprCache&) = delete;
   ExprCache& operator=(const ExprCache&) = delete;
   const CompiledExpr& get(std::string_view text);
+  // Room for n more texts without growing.
+  void reserve(size_t n) { texts_.reserve(texts_.size() + n); }
 
  private:
   std::shared_ptr<NameTable> names_;

@@ -26,6 +26,8 @@ class NameTable {
   int find(std::string_view name) const;
   const std::string& name(int id) const { return names_[static_cast<size_t>(id)]; }
   size_t size() const { return names_.size(); }
+  // Room for n more names without growing.
+  void reserve(size_t n) { ids_.reserve(ids_.size() + n); }
   // Every id, ordered by the names' bytes (for UTF-8, code point order);
   // sorted once and kept until another name is interned.
   const std::vector<int>& ids_by_name() const;
