@@ -482,14 +482,14 @@ void Assembler::add_listing(const SourceLine& line, const Segment& before_seg, I
                                          before_seg.write_end - before_len);
   }
   if (listing_out) {
-    append_listing_row(listing_out->text(), line.file, line.line_no, before_seg.name, before_pc,
-                       data, trim_right_view(line.text));
+    listing_rows_.append(listing_out->text(), line.file, line.line_no, before_seg.name, before_pc,
+                         data, trim_right_view(line.text));
     listing_out->spill_if_large();
     return;
   }
   if (listing_as_text) {
-    append_listing_row(listing_text, line.file, line.line_no, before_seg.name, before_pc, data,
-                       trim_right_view(line.text));
+    listing_rows_.append(listing_text, line.file, line.line_no, before_seg.name, before_pc, data,
+                         trim_right_view(line.text));
     return;
   }
   listing.push_back(ListingEntry{line.file, line.line_no, before_seg.name, before_pc,

@@ -29,6 +29,7 @@
 #include "asm/source_line.h"
 #include "asm/symbol_table.h"
 #include "output/file_write.h"
+#include "output/listing_file.h"
 
 // Where a label was defined.
 struct DefSite {
@@ -287,6 +288,7 @@ class Assembler {
   std::vector<LineRun> program_runs_;
   std::deque<std::string> source_texts_;  // see keep_source
   bool emitting_ = false;
+  ListingRowWriter listing_rows_;  // the emitting pass's listing rows
 };
 
 // The assembler of a command. Its tables are large and the process ends right

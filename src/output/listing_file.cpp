@@ -12,15 +12,17 @@ constexpr size_t BYTE_FIELD_WIDTH = 48;
 
 }  // namespace
 
-void append_listing_row(std::string& out, std::string_view file, Int line_no, std::string_view seg,
-                        Int addr, std::span<const std::uint8_t> data, std::string_view text) {
+namespace {
+
+// The columns after the file name: line number, segment, address, bytes,
+// and the source text.
+void append_row_rest(std::string& out, Int line_no, std::string_view seg_column, Int addr,
+                     std::span<const std::uint8_t> data, std::string_view text) {
   // A row is made in a small buffer and appended in a few pieces: the
   // emitting pass writes one for every line of the program.
   static constexpr char DIGITS[] = "0123456789ABCDEF";
   char buf[128];
   char* p = buf;
-  out += base_name(file);
-  *p++ = ':';
   char num[24];
   auto [num_end, ec] = std::to_chars(num, num + sizeof num, line_no);
   (void)ec;  // twenty-four characters hold every 64-bit number
@@ -30,7 +32,7 @@ void append_listing_row(std::string& out, std::string_view file, Int line_no, st
   p += num_len;
   *p++ = ' ';
   out.append(buf, static_cast<size_t>(p - buf));
-  append_padded(out, seg, 8);
+  out += seg_column;
 
   p = buf;
   *p++ = ' ';
@@ -63,6 +65,35 @@ void append_listing_row(std::string& out, std::string_view file, Int line_no, st
   out.append(buf, static_cast<size_t>(p - buf));
   out += text;
   out += '\n';
+}
+
+}  // namespace
+
+void append_listing_row(std::string& out, std::string_view file, Int line_no, std::string_view seg,
+                        Int addr, std::span<const std::uint8_t> data, std::string_view text) {
+  out += base_name(file);
+  out += ':';
+  std::string seg_column;
+  append_padded(seg_column, seg, 8);
+  append_row_rest(out, line_no, seg_column, addr, data, text);
+}
+
+void ListingRowWriter::append(std::string& out, std::string_view file, Int line_no,
+                              std::string_view seg, Int addr, std::span<const std::uint8_t> data,
+                              std::string_view text) {
+  if (file.data() != file_at_ || file.size() != file_size_) {
+    file_at_ = file.data();
+    file_size_ = file.size();
+    file_column_.assign(base_name(file));
+    file_column_ += ':';
+  }
+  if (seg != seg_) {
+    seg_.assign(seg);
+    seg_column_.clear();
+    append_padded(seg_column_, seg, 8);
+  }
+  out += file_column_;
+  append_row_rest(out, line_no, seg_column_, addr, data, text);
 }
 
 namespace {
