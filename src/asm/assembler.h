@@ -43,7 +43,7 @@ struct Macro {
   std::vector<SourceLine> body;
 };
 
-// Per-handler analyses cached on a line shape (defined by their handlers).
+// A pseudo-instruction's generated lines (pseudo.cpp), cached by line shape.
 struct PseudoExpansion;
 
 // What a line's text is, worked out once per distinct text and reused by
@@ -75,7 +75,6 @@ struct LineShape {
   // IF: the condition ("0" when none). Constant definition: the expression.
   // It views the line text the shape was made from, which outlives the shape.
   std::string_view rest;
-
 };
 
 class Assembler {
@@ -220,8 +219,7 @@ class Assembler {
     return source_texts_.emplace_back(std::move(text));
   }
   std::string find_include(const std::string& name, const std::string& current_dir);
-  LineList load_source(const std::string& path,
-                                      const std::vector<std::string>& stack);
+  LineList load_source(const std::string& path, const std::vector<std::string>& stack);
 
   // ---- Macros (macros.cpp) and local labels (local_labels.cpp) ----------
   LineList collect_macros_and_expand(const LineList& lines);
