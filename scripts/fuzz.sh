@@ -26,9 +26,15 @@ done
 
 out="$root/build-fuzz"
 command -v clang++ >/dev/null || { echo "clang++ is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
+# One build at a time: two runs started together must not build the same
+# tree at once (an object made from older headers breaks the target).
+mkdir -p "$out"
+exec 9>"$out/.build.lock"
+flock 9
 cmake -S "$root" -B "$out" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
       -DZAVO_FUZZ=ON -DZAVO_TESTS=OFF >/dev/null
 cmake --build "$out" -j"$(nproc)" --target "${targets[@]/#/fuzz_}" >/dev/null
+flock -u 9
 
 # Seeds: copied into the corpus each run (names keep them apart from what the
 # fuzzer adds).
