@@ -512,8 +512,7 @@ void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
                    std::to_string(def.site.line_no));
   }
   // A label met in an earlier pass already has its first definition.
-  if (def.pass == 0 && symbol_defs.find(id) == symbol_defs.end())
-    symbol_defs.emplace(id, DefSite{line.file, line.line_no});
+  if (def.pass == 0) symbol_defs.emplace(id, DefSite{line.file, line.line_no});
   def.site = DefSite{line.file, line.line_no};
   def.pass = pass_stamp;
   symbols.set(id, low_bits(value, 32));

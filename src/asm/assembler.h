@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,6 +36,63 @@
 struct DefSite {
   FilePath file;
   Int line_no = 0;
+};
+
+// Sites by name id, in one flat array: a program defines tens of thousands
+// of labels, and a hash map would cost several times as much. Iteration
+// gives (id, site) pairs in id order.
+class DefSites {
+ public:
+  bool contains(int id) const {
+    auto i = static_cast<size_t>(id);
+    return id >= 0 && i < present_.size() && present_[i];
+  }
+  // The site of id, made empty when it has none yet.
+  DefSite& operator[](int id) {
+    auto i = static_cast<size_t>(id);
+    if (i >= sites_.size()) {
+      sites_.resize(i + 1);
+      present_.resize(i + 1, 0);
+    }
+    present_[i] = 1;
+    return sites_[i];
+  }
+  const DefSite& at(int id) const {
+    if (!contains(id)) throw std::out_of_range("no definition site for this name");
+    return sites_[static_cast<size_t>(id)];
+  }
+  // Keeps a site already there, like a map's emplace.
+  void emplace(int id, DefSite site) {
+    if (!contains(id)) (*this)[id] = std::move(site);
+  }
+
+  class const_iterator {
+   public:
+    const_iterator(const DefSites* s, size_t i) : s_(s), i_(i) { skip(); }
+    std::pair<int, const DefSite&> operator*() const {
+      return {static_cast<int>(i_), s_->sites_[i_]};
+    }
+    const_iterator& operator++() {
+      ++i_;
+      skip();
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    void skip() {
+      while (i_ < s_->present_.size() && !s_->present_[i_]) ++i_;
+    }
+    const DefSites* s_;
+    size_t i_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, present_.size()}; }
+
+ private:
+  std::vector<DefSite> sites_;
+  std::vector<unsigned char> present_;
 };
 
 // A macro: parameter names in declaration order and the body lines.
@@ -115,7 +173,7 @@ class Assembler {
   };
   std::vector<PassLabelDef> pass_label_defs;
   std::uint32_t pass_stamp = 1;
-  absl::flat_hash_map<int, DefSite> symbol_defs;     // by name id, first definition in the run
+  DefSites symbol_defs;  // by name id, first definition in the run
   std::vector<unsigned char> symbol_refs;            // by name id: met in an instruction operand
   std::vector<ListingEntry> listing;
   // The segment each label was defined in during the emitting pass, by name
