@@ -173,17 +173,13 @@ LineShape Assembler::analyse_line(std::string_view text) {
 }
 
 const LineShape& Assembler::shape_of(std::string_view text) {
-  return shape_for_text(text, false);
+  return shape_store_[shape_number(text)];
 }
 
-const LineShape& Assembler::shape_for_text(std::string_view text, bool text_is_stable) {
-  return shape_store_[shape_number(text, text_is_stable)];
-}
-
-std::uint32_t Assembler::shape_number(std::string_view text, bool text_is_stable) {
+std::uint32_t Assembler::shape_number(std::string_view text) {
   bool added;
   std::uint32_t n = shape_texts_.find_or_add(
-      text, [&](std::string_view t) { return text_is_stable ? t : shape_keys_.copy(t); }, added);
+      text, [&](std::string_view t) { return shape_keys_.copy(t); }, added);
   // The shape views its key's text, never the caller's.
   if (added) shape_store_.push_back(analyse_line(shape_texts_.text(n)));
   return n;
@@ -263,14 +259,9 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   reset_for_pass();
   symbols.overlay(seed);
   listing.clear();
-  listing_text.clear();
   if (capture_listing && listing_out) {
     listing_out->restart();
     listing_out->text() = LISTING_BANNER;
-  } else if (capture_listing && listing_as_text) {
-    // About a hundred characters a row; untouched room costs no memory.
-    listing_text.reserve(program_.size() * 112 + 64);
-    listing_text = LISTING_BANNER;
   } else if (capture_listing) {
     listing.reserve(program_.size());
   }
@@ -299,7 +290,6 @@ void Assembler::assemble(const std::string& source_path, const std::string& out_
                          const std::optional<std::string>& hex_path, std::optional<Int> bin_start,
                          std::optional<Int> bin_end, Int pad_fill) {
   capture_listing = listing_path.has_value();
-  listing_as_text = capture_listing;
   // The listing is made during the emitting pass, straight into its file;
   // however this ends, the staged file is dropped (and with it any
   // temporary file) unless it was finished.
@@ -348,8 +338,8 @@ void Assembler::set_program(LineList&& lines) {
     if (program_runs_.empty() || !(program_runs_.back().file == line.file) ||
         program_runs_.back().line_no + (index - program_runs_.back().first) != line_no)
       program_runs_.push_back({index, line_no, line.file});
-    // The key is copied: the source texts go below.
-    program_.push_back(shape_number(line.text, false));
+    // Shape keys are copies: the source texts go below.
+    program_.push_back(shape_number(line.text));
     lines.pop_front();
   }
   source_texts_.clear();
@@ -485,11 +475,6 @@ void Assembler::add_listing(const SourceLine& line, const Segment& before_seg, I
     listing_rows_.append(listing_out->text(), line.file, line.line_no, before_seg.name, before_pc,
                          data, trim_right_view(line.text));
     listing_out->spill_if_large();
-    return;
-  }
-  if (listing_as_text) {
-    listing_rows_.append(listing_text, line.file, line.line_no, before_seg.name, before_pc, data,
-                         trim_right_view(line.text));
     return;
   }
   listing.push_back(ListingEntry{line.file, line.line_no, before_seg.name, before_pc,

@@ -183,13 +183,9 @@ class Assembler {
   // Whether the emitting pass captures listing rows. `assemble` turns it off
   // when no listing file is asked for, since nothing else reads the rows.
   bool capture_listing = true;
-  // Whether the captured rows go straight into listing_text (the listing
-  // file's whole text) instead of `listing`: what `assemble` does when a
-  // listing file is asked for, since the file is all it needs them for.
-  bool listing_as_text = false;
-  std::string listing_text;
-  // When set (by `assemble`, for a listing file), the rows go to this file
-  // instead of listing_text, so that a long listing is not held in memory.
+  // When set (by `assemble`, for a listing file), the captured rows go
+  // straight into this file instead of `listing`, so that a long listing is
+  // not held in memory.
   std::unique_ptr<StagedFile> listing_out;
   std::vector<std::string> dependencies;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
@@ -315,10 +311,8 @@ class Assembler {
 
   ExprCache exprs_;
   // Shapes by line text: the shape of text number n of shape_texts_ is
-  // shape_store_[n]. The keys are copies in shape_keys_, or texts the caller
-  // keeps for the assembler's life.
-  const LineShape& shape_for_text(std::string_view text, bool text_is_stable);
-  std::uint32_t shape_number(std::string_view text, bool text_is_stable);
+  // shape_store_[n]. The keys are copies in shape_keys_.
+  std::uint32_t shape_number(std::string_view text);
   TextIndex shape_texts_;
   StableVector<LineShape> shape_store_;
   TextPool shape_keys_;

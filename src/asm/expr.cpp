@@ -21,9 +21,6 @@ void compile_failure(expr_tree::ExprBuild& e, const std::string& detail) {
   e.root = 0;
 }
 
-}  // namespace
-
-namespace {
 
 // The operand text without its low/high-byte prefix, which goes into `e`.
 std::string_view strip_prefix(expr_tree::ExprBuild& e, std::string_view text) {
@@ -162,8 +159,13 @@ ExprCache::ExprCache(std::shared_ptr<NameTable> names)
 ExprCache::~ExprCache() = default;
 
 const CompiledExpr& ExprCache::get(std::string_view text) {
-  std::uint32_t known = texts_.find(text);
-  if (known != TextIndex::NONE) return store_[known];
+  bool added;
+  // A new text is compiled into the store under the number it gets.
+  std::uint32_t n = texts_.find_or_add(text, [&](std::string_view t) { return compile(t); }, added);
+  return store_[n];
+}
+
+std::string_view ExprCache::compile(std::string_view text) {
   expr_tree::ExprBuild& b = *build_;
   expr_tree::build_expr(b, text, *names_);
   CompiledExpr& e = store_.push_back(CompiledExpr{});
@@ -175,8 +177,5 @@ const CompiledExpr& ExprCache::get(std::string_view text) {
   if (!b.messages.empty()) e.messages = messages_.emplace_back(std::move(b.messages)).data();
   // Operands usually arrive trimmed and without a prefix: then the compiled
   // text itself can key the map.
-  std::string_view key = e.text;
-  if (key != text) key = chars_.copy(text);
-  texts_.add(key);
-  return e;
+  return e.text == text ? e.text : chars_.copy(text);
 }

@@ -55,6 +55,10 @@ class ExprCache {
   void reserve(size_t n) { texts_.reserve(texts_.size() + n); }
 
  private:
+  // Compiles a text not seen yet into the next slot of store_; returns the
+  // view that keys it.
+  std::string_view compile(std::string_view text);
+
   std::shared_ptr<NameTable> names_;
   // The expressions stay where they were made. Expression number n of
   // texts_ is store_[n]; its key views its own text, or a copy when the text

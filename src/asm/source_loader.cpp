@@ -1,7 +1,6 @@
 // Source loading: reads the root file and splices include files into one flat
 // list of lines, depth first, starting the dependency list.
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <unordered_set>
 

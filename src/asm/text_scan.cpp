@@ -92,7 +92,7 @@ std::pair<std::string_view, std::string_view> split_op_view(std::string_view cle
   while (i < t.size()) {
     auto c = static_cast<unsigned char>(t[i]);
     if (c < 0x80) {
-      if (c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F)) break;
+      if (is_ascii_space(c)) break;
       ++i;
       continue;
     }

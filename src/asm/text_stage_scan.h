@@ -9,10 +9,6 @@
 #include "asm/text_scan.h"
 #include "asm/unicode_text.h"
 
-inline bool is_ascii_space(unsigned char c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
-}
-
 // Whether the character at byte offset i is white space; `n` gets its length.
 inline bool space_at(std::string_view s, size_t i, size_t& n) {
   auto c = static_cast<unsigned char>(s[i]);

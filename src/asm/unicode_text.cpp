@@ -10,7 +10,7 @@
 #include <cstring>
 
 bool is_space_cp(char32_t cp) {
-  if (cp < 0x80) return cp == ' ' || (cp >= 0x09 && cp <= 0x0D) || (cp >= 0x1C && cp <= 0x1F);
+  if (cp < 0x80) return is_ascii_space(static_cast<unsigned char>(cp));
   const utf8proc_property_t* p = utf8proc_get_property(static_cast<utf8proc_int32_t>(cp));
   return p->category == UTF8PROC_CATEGORY_ZS || p->bidi_class == UTF8PROC_BIDI_CLASS_WS ||
          p->bidi_class == UTF8PROC_BIDI_CLASS_B || p->bidi_class == UTF8PROC_BIDI_CLASS_S;
@@ -67,18 +67,12 @@ char32_t decode_before(std::string_view s, size_t i, size_t& len) {
   return cp;
 }
 
-namespace {
-
-bool ascii_space(unsigned char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F); }
-
-}  // namespace
-
 std::string_view trim_left_view(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
-      if (!ascii_space(c)) break;
+      if (!is_ascii_space(c)) break;
       ++i;
       continue;
     }
@@ -94,7 +88,7 @@ std::string_view trim_right_view(std::string_view s) {
   while (end > 0) {
     auto c = static_cast<unsigned char>(s[end - 1]);
     if (c < 0x80) {
-      if (!ascii_space(c)) break;
+      if (!is_ascii_space(c)) break;
       --end;
       continue;
     }

@@ -12,6 +12,10 @@
 // White space as Unicode counts it: category Zs or bidirectional class WS, B, S
 // (tab, LF, VT, FF, CR, FS..US, NEL, NBSP, U+2028 and so on).
 bool is_space_cp(char32_t cp);
+// The same for a byte below 0x80.
+inline bool is_ascii_space(unsigned char c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+}
 // A word character: a letter or digit of any script, or the underscore.
 bool is_word_cp(char32_t cp);
 

@@ -52,6 +52,11 @@ std::vector<ByteRun> absolute_runs(Assembler& a) {
   // back to the parts outside it. address_spans checked that no span ends
   // beyond the largest address.
   std::map<Int, ByteRun> cover;  // by start
+  // The part of a run from address `from` on.
+  auto tail = [](const ByteRun& r, Int from) {
+    const auto skip = static_cast<size_t>(from - r.start);
+    return ByteRun{from, r.data + skip, r.size - skip};
+  };
   for (const AddressSpan& s : address_spans(a)) {
     const Int lo = s.origin, hi = s.origin + static_cast<Int>(s.bytes->size());
     auto it = cover.lower_bound(lo);
@@ -60,10 +65,7 @@ std::vector<ByteRun> absolute_runs(Assembler& a) {
       ByteRun& r = before->second;
       const Int r_end = r.start + static_cast<Int>(r.size);
       if (r_end > lo) {
-        if (r_end > hi) {
-          const auto skip = static_cast<size_t>(hi - r.start);
-          cover[hi] = ByteRun{hi, r.data + skip, r.size - skip};
-        }
+        if (r_end > hi) cover[hi] = tail(r, hi);
         r.size = static_cast<size_t>(lo - r.start);
       }
     }
@@ -72,8 +74,7 @@ std::vector<ByteRun> absolute_runs(Assembler& a) {
       const Int r_end = r.start + static_cast<Int>(r.size);
       it = cover.erase(it);
       if (r_end > hi) {
-        const auto skip = static_cast<size_t>(hi - r.start);
-        cover[hi] = ByteRun{hi, r.data + skip, r.size - skip};
+        cover[hi] = tail(r, hi);
         break;
       }
     }

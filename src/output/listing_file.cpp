@@ -10,9 +10,6 @@ namespace {
 constexpr size_t SHOWN_BYTES = 16;
 constexpr size_t BYTE_FIELD_WIDTH = 48;
 
-}  // namespace
-
-namespace {
 
 // The columns after the file name: line number, segment, address, bytes,
 // and the source text.

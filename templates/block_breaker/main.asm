@@ -12,9 +12,10 @@
 ;
 ; Rules: six rainbow rows of blocks; a block is worth 30, 20 or 10 points,
 ; the top rows most. Where the ball meets the paddle sets its angle: steep
-; near the middle, flatter towards the ends (nineteen zones). Clear all blocks for the clear fanfare and the next
-; stage, with another of the four layouts and a slightly faster ball. A ball
-; that falls past the paddle costs one of the three balls; with none left
+; near the middle, flatter towards the ends (nineteen zones). Clear all
+; blocks for the clear fanfare and the next stage, with another of the
+; four layouts and a slightly faster ball. A ball that falls past the
+; paddle costs one of the three balls; with none left
 ; comes the GAME OVER screen and its melody, and START returns to the title.
 ;
 ; How it works: everything runs once per frame from the main loop; the NMI
