@@ -47,7 +47,10 @@ struct Measure {
   long peak_kb = 0;
 };
 
-Measure run(const std::vector<std::string>& argv, const fs::path& cwd) {
+// Runs a command and measures it. Called in a small process of its own (see
+// run): a child's peak memory as the system reports it starts from that of
+// the process that spawned it, and this benchmark holds whole programs.
+Measure measure_here(const std::vector<std::string>& argv, const fs::path& cwd) {
   Measure m;
   std::vector<char*> args;
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -70,6 +73,40 @@ Measure run(const std::vector<std::string>& argv, const fs::path& cwd) {
   m.user = static_cast<double>(ru.ru_utime.tv_sec) + ru.ru_utime.tv_usec / 1e6;
   m.sys = static_cast<double>(ru.ru_stime.tv_sec) + ru.ru_stime.tv_usec / 1e6;
   m.peak_kb = ru.ru_maxrss;
+  return m;
+}
+
+// The benchmark's own process, started again to measure one command
+// (--measure DIR COMMAND...): it has only just started, so it is small.
+Measure run(const std::vector<std::string>& argv, const fs::path& cwd) {
+  std::vector<std::string> wrapped{"/proc/self/exe", "--measure", cwd.string()};
+  wrapped.insert(wrapped.end(), argv.begin(), argv.end());
+  std::vector<char*> args;
+  for (auto& a : wrapped) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  pid_t pid;
+  int spawned = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fds[0]);
+  if (spawned != 0) return {};
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Measure m;
+  int ran = 0;
+  if (std::sscanf(out.c_str(), "%d %d %lf %lf %lf %ld", &ran, &m.status, &m.seconds, &m.user,
+                  &m.sys, &m.peak_kb) != 6)
+    return {};
+  m.ran = ran != 0;
   return m;
 }
 
@@ -232,6 +269,12 @@ long size_of(const fs::path& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 3 && std::strcmp(argv[1], "--measure") == 0) {
+    Measure m = measure_here(std::vector<std::string>(argv + 3, argv + argc), argv[2]);
+    std::printf("%d %d %.6f %.6f %.6f %ld\n", m.ran ? 1 : 0, m.status, m.seconds, m.user, m.sys,
+                m.peak_kb);
+    return 0;
+  }
   std::vector<long> sizes{20000, 200000, 1000000};
   int files = 1;
   int runs = 5;
