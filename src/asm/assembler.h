@@ -269,8 +269,8 @@ class Assembler {
   // ---- Source loading (source_loader.cpp) -------------------------------
   // Keeps a source file's text for the lines that view it; the texts are let
   // go once set_program has copied the distinct lines it keeps.
-  std::string_view keep_source(std::string&& text) {
-    return source_texts_.emplace_back(std::move(text));
+  std::string_view keep_source(ReturnedText&& text) {
+    return source_texts_.emplace_back(std::move(text)).view();
   }
   std::string find_include(const std::string& name, const std::string& current_dir);
   LineList load_source(const std::string& path, const std::vector<std::string>& stack);
@@ -336,7 +336,7 @@ class Assembler {
   };
   std::vector<std::uint32_t> program_;
   std::vector<LineRun> program_runs_;
-  std::deque<std::string> source_texts_;  // see keep_source
+  std::deque<ReturnedText> source_texts_;  // see keep_source
   bool emitting_ = false;
   ListingRowWriter listing_rows_;  // the emitting pass's listing rows
 };

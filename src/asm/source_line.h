@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "asm/numbers.h"
+#include "asm/returned_memory.h"
 
 // A file's path text, interned: every line of a file holds the same pointer,
 // so the line lists of a large program cost one word per line for it. The
@@ -110,8 +111,9 @@ struct SourceLine {
 };
 
 // A program's lines as the text stages hand them on. A deque, so that the
-// last stage's consumer can free the lines it has taken block by block.
-using LineList = std::deque<SourceLine>;
+// last stage's consumer can free the lines it has taken block by block, in
+// memory that goes back to the system as it does.
+using LineList = std::deque<SourceLine, ReturnedAllocator<SourceLine>>;
 
 // One row of the listing, captured in the emitting pass.
 struct ListingEntry {

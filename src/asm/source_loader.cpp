@@ -75,7 +75,7 @@ struct Loader {
     if (known.insert(canon).second) as.dependencies.push_back(canon);
 
     std::string err;
-    std::optional<std::string> read = read_text_file(canon, &err);
+    std::optional<ReturnedText> read = read_source_text(canon, &err);
     if (!read) throw AsmError(err);
     // The file's lines view its text, kept whole by the assembler until the
     // program is set (see Assembler::set_program).

@@ -192,27 +192,30 @@ std::vector<std::string> split_text_lines(std::string_view text) {
   return lines;
 }
 
-std::optional<std::string> read_file_bytes(const std::string& path, std::string* error) {
+namespace {
+
+// Reads a whole regular file into data (a std::string or a ReturnedText).
+template <class Buffer>
+bool read_file_into(const std::string& path, Buffer& data, std::string* error) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
     if (error) *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
-    return std::nullopt;
+    return false;
   }
   if (S_ISDIR(st.st_mode)) {
     if (error) *error = "cannot read " + path + ": is a directory";
-    return std::nullopt;
+    return false;
   }
   if (!S_ISREG(st.st_mode)) {
     if (error) *error = "cannot read " + path + ": not a regular file";
-    return std::nullopt;
+    return false;
   }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (error) *error = std::string("cannot read ") + path + ": " + std::strerror(errno);
-    return std::nullopt;
+    return false;
   }
   // Read straight into the result; the size from stat is only a first guess.
-  std::string data;
   data.resize(static_cast<size_t>(st.st_size) + 1);
   size_t used = 0;
   for (;;) {
@@ -223,13 +226,21 @@ std::optional<std::string> read_file_bytes(const std::string& path, std::string*
       int e = errno;
       ::close(fd);
       if (error) *error = std::string("cannot read ") + path + ": " + std::strerror(e);
-      return std::nullopt;
+      return false;
     }
     if (n == 0) break;
     used += static_cast<size_t>(n);
   }
   ::close(fd);
   data.resize(used);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> read_file_bytes(const std::string& path, std::string* error) {
+  std::string data;
+  if (!read_file_into(path, data, error)) return std::nullopt;
   return data;
 }
 
@@ -241,6 +252,16 @@ std::optional<std::string> read_text_file(const std::string& path, std::string* 
     return std::nullopt;
   }
   return bytes;
+}
+
+std::optional<ReturnedText> read_source_text(const std::string& path, std::string* error) {
+  ReturnedText text;
+  if (!read_file_into(path, text, error)) return std::nullopt;
+  if (!is_valid_utf8(text.view())) {
+    if (error) *error = "cannot read " + path + ": not valid UTF-8 text";
+    return std::nullopt;
+  }
+  return text;
 }
 
 std::optional<std::vector<std::string>> read_text_lines(const std::string& path,

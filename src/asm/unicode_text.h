@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/returned_memory.h"
+
 // White space as Unicode counts it: category Zs or bidirectional class WS, B, S
 // (tab, LF, VT, FF, CR, FS..US, NEL, NBSP, U+2028 and so on).
 bool is_space_cp(char32_t cp);
@@ -103,6 +105,9 @@ void for_each_text_line(std::string_view text, F&& f) {
 // Reads a whole file that must be strict UTF-8 text. On failure returns
 // nullopt and puts a readable reason into `error`.
 std::optional<std::string> read_text_file(const std::string& path, std::string* error = nullptr);
+// The same, into memory that goes back to the system when the text is freed:
+// for a program's source files, which are dropped once it is analysed.
+std::optional<ReturnedText> read_source_text(const std::string& path, std::string* error = nullptr);
 
 // Reads a whole file as strict UTF-8 and splits it into lines. On failure
 // returns nullopt and puts a readable reason into `error`.
