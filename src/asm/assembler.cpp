@@ -328,7 +328,7 @@ void Assembler::set_program(LineList&& lines) {
   // Room that is not used is never touched.
   shape_texts_.reserve(shape_texts_.size() + lines.size() / 2);
   names->reserve(lines.size() / 4);
-  exprs_.reserve(lines.size() / 4);
+  exprs_.reserve(lines.size() / 32);
   while (!lines.empty()) {
     const SourceLine& line = lines.front();
     if (line.line_no < 0 || line.line_no > static_cast<Int>(UINT32_MAX))
@@ -488,12 +488,12 @@ void Assembler::define_label(std::string_view name, Int value, const SourceLine&
 }
 
 void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
-  const std::string& name = names->name(id);
+  const std::string_view name = names->name(id);
   auto i = static_cast<size_t>(id);
   if (i >= pass_label_defs.size()) pass_label_defs.resize(std::max(i + 1, names->size()));
   PassLabelDef& def = pass_label_defs[i];
   if (def.pass == pass_stamp) {
-    throw AsmError("duplicate label: " + name + "\n  first defined at " + def.site.file + ":" +
+    throw AsmError("duplicate label: " + std::string(name) + "\n  first defined at " + def.site.file + ":" +
                    std::to_string(def.site.line_no));
   }
   // A label met in an earlier pass already has its first definition.

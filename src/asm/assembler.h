@@ -243,6 +243,7 @@ class Assembler {
   std::optional<Int> eval(std::string_view text, bool required);
   std::optional<Int> eval_at(std::string_view text, Int pc_value, bool required);
   const CompiledExpr& compiled(std::string_view text) { return exprs_.get(text); }
+  std::optional<PlainOperand> plain_operand(std::string_view text) { return exprs_.plain(text); }
   // Records a name met in an instruction operand.
   void add_symbol_ref(std::string_view name);
   void add_symbol_ref(int id);

@@ -90,7 +90,7 @@ std::string Assembler::diagnostic_hint(const std::string& msg, const SourceLine&
     for (int id : constants.ids()) ids.insert(id);
     for (const auto& entry : symbol_defs) ids.insert(entry.first);
     candidates.reserve(ids.size());
-    for (int id : ids) candidates.push_back(names->name(id));
+    for (int id : ids) candidates.emplace_back(names->name(id));
     auto found = close_matches(missing, candidates, MAX_SUGGESTIONS, 11, 20);
     std::string hint = "Hint: symbol \"" + missing + "\" is not defined.\n";
     if (!found.empty()) hint += "Did you mean: " + join(found, ", ") + " ?\n";

@@ -59,14 +59,32 @@ void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view
   const OpcodeRow& row = *s.row;
   const Int at = a.pc();
 
+  // The operand's value; nullopt for an undefined name unless required,
+  // when the name's message is raised as its compiled expression gives it.
+  auto read = [&](bool required) -> std::optional<Int> {
+    switch (s.operand) {
+      case InstrShape::Operand::number:
+        return s.number;
+      case InstrShape::Operand::name:
+        if (std::optional<Int> v = a.symbols.get(s.name)) return v;
+        if (!required) return std::nullopt;
+        return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, true);
+      case InstrShape::Operand::compiled:
+        break;
+    }
+    return evaluate_expr(*s.compiled, a.symbols, at, required);
+  };
+
   Mode mode = s.mode;
   // The zero-page test evaluates with undefined names allowed; its value is
   // the operand's value whenever it has one (same symbols, same PC).
   std::optional<Int> value;
   bool evaluated = false;
-  if (s.zp_choice &&
-      !zero_page_preferred(a, row, mode, *s.compiled, s.low_prefix, at, &value, &evaluated))
-    mode = absolute_form(mode);
+  if (s.zp_choice && row.has(mode) && !s.low_prefix) {
+    value = read(false);
+    evaluated = true;
+  }
+  if (s.zp_choice && !zero_page_preferred(row, mode, s.low_prefix, value)) mode = absolute_form(mode);
   if (!row.has(mode)) {
     throw AsmError(std::string(upper) + " does not support addressing mode " + mode_name(mode) +
                    ": " + std::string(rest));
@@ -78,7 +96,7 @@ void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view
 
   auto operand = [&]() -> std::optional<Int> {
     if (evaluated && (value || !emit)) return value;
-    return evaluate_expr(*s.compiled, a.symbols, at, emit);
+    return read(emit);
   };
 
   Int bytes[3] = {row.code(mode), 0, 0};
@@ -199,7 +217,14 @@ bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zmode,
   std::optional<Int> v = evaluate_expr(expr, a.symbols, pc, false);
   if (value) *value = v;
   if (evaluated) *evaluated = true;
-  return v && *v >= 0 && *v <= 255;
+  return zero_page_preferred(row, zmode, low_prefix, v);
+}
+
+bool zero_page_preferred(const OpcodeRow& row, Mode zmode, bool low_prefix,
+                         std::optional<Int> value) {
+  if (!row.has(zmode)) return false;
+  if (low_prefix) return true;
+  return value && *value >= 0 && *value <= 255;
 }
 
 InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest,
@@ -212,7 +237,13 @@ InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string
   s.zp_choice = syntax.zp_choice;
   if (s.mode == Mode::imp || s.mode == Mode::acc) return s;
   s.low_prefix = has_low_byte_prefix(syntax.expr);
-  s.compiled = &a.compiled(syntax.expr);
+  if (std::optional<PlainOperand> plain = a.plain_operand(syntax.expr)) {
+    s.operand = plain->is_name ? InstrShape::Operand::name : InstrShape::Operand::number;
+    if (plain->is_name) s.name = plain->name;
+    else s.number = plain->number;
+  } else {
+    s.compiled = &a.compiled(syntax.expr);
+  }
   s.refs_at = static_cast<std::uint32_t>(ref_pool.size());
   for (std::string_view name : referenced_names(syntax.expr)) {
     ref_pool.push_back(a.names->intern(name));

@@ -44,16 +44,27 @@ bool has_low_byte_prefix(std::string_view expr);
 bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zero_page_mode,
                          const CompiledExpr& expr, bool low_prefix, Int pc,
                          std::optional<Int>* value = nullptr, bool* evaluated = nullptr);
+// The same on a value already read (nullopt: an undefined name).
+bool zero_page_preferred(const OpcodeRow& row, Mode zero_page_mode, bool low_prefix,
+                         std::optional<Int> value);
 
 // What the instruction encoder learned about one line: 32 bytes.
 struct InstrShape {
   const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
-  const CompiledExpr* compiled = nullptr;  // set whenever the mode takes an operand
+  // The operand, whenever the mode takes one. Most are a plain name or
+  // number, kept here without a compiled expression of their own.
+  enum class Operand : std::uint8_t { compiled, name, number };
+  union {
+    const CompiledExpr* compiled = nullptr;  // Operand::compiled
+    Int number;                              // Operand::number
+    int name;                                // Operand::name: the id
+  };
   // The name ids the operand refers to: refs_count ids from refs_at in the
   // pool the shape was analysed into.
   std::uint32_t refs_at = 0;
   std::uint32_t refs_count = 0;
   Mode mode = Mode::imp;  // with zp_choice: the zero-page candidate
+  Operand operand = Operand::compiled;
   bool zp_choice = false;
   bool low_prefix = false;
   // The references have been recorded: a line's names count as met once.

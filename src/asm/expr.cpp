@@ -140,7 +140,7 @@ std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbo
     case Status::Ok: break;
     case Status::Undefined:
       if (!required) return std::nullopt;
-      throw AsmError("undefined symbol: " + symbols.names().name(outcome.undefined_name) +
+      throw AsmError("undefined symbol: " + std::string(symbols.names().name(outcome.undefined_name)) +
                      " in expression: " + std::string(e.text));
     case Status::Failed: throw AsmError(expr_tree::failure_message(e, outcome));
   }
@@ -163,6 +163,17 @@ const CompiledExpr& ExprCache::get(std::string_view text) {
   // A new text is compiled into the store under the number it gets.
   std::uint32_t n = texts_.find_or_add(text, [&](std::string_view t) { return compile(t); }, added);
   return store_[n];
+}
+
+std::optional<PlainOperand> ExprCache::plain(std::string_view text) {
+  expr_tree::ExprBuild& b = *build_;
+  b.clear();
+  std::string_view s = strip_prefix(b, text);
+  if (b.prefix != Prefix::None || !build_simple(b, s, *names_)) return std::nullopt;
+  const expr_tree::Node& n = b.nodes[0];
+  if (n.kind == expr_tree::NodeKind::Name) return PlainOperand{true, n.a, 0};
+  if (n.kind == expr_tree::NodeKind::Const) return PlainOperand{false, -1, n.value};
+  return std::nullopt;  // PC: its value is the location counter's
 }
 
 std::string_view ExprCache::compile(std::string_view text) {

@@ -42,6 +42,14 @@ bool expr_has_low_prefix(const CompiledExpr& expr);
 std::optional<Int> eval_expr(std::string_view expr, const SymbolTable& symbols, Int pc,
                              bool required = true);
 
+// An operand that is a plain name or number, without a prefix: the usual
+// instruction operand, read without a compiled expression.
+struct PlainOperand {
+  bool is_name = false;
+  int name = -1;  // is_name: the name's id
+  Int number = 0;
+};
+
 // Compiled expressions by text, so every distinct text is parsed once per run.
 class ExprCache {
  public:
@@ -51,6 +59,9 @@ class ExprCache {
   ExprCache(const ExprCache&) = delete;
   ExprCache& operator=(const ExprCache&) = delete;
   const CompiledExpr& get(std::string_view text);
+  // What the text reads as when it is a plain operand (interning the name as
+  // compiling it would), nullopt otherwise; nothing is stored.
+  std::optional<PlainOperand> plain(std::string_view text);
   // Room for n more texts without growing.
   void reserve(size_t n) { texts_.reserve(texts_.size() + n); }
 

@@ -5,7 +5,7 @@
 int NameTable::intern(std::string_view name) {
   bool added;
   std::uint32_t id = ids_.find_or_add(
-      name, [&](std::string_view n) -> std::string_view { return names_.emplace_back(n); }, added);
+      name, [&](std::string_view n) -> std::string_view { return chars_.copy(n); }, added);
   return static_cast<int>(id);
 }
 
@@ -76,7 +76,7 @@ std::vector<int> SymbolTable::ids() const {
 }
 
 const std::vector<int>& NameTable::ids_by_name() const {
-  if (by_name_.size() == names_.size()) return by_name_;
+  if (by_name_.size() == size()) return by_name_;
   // Sorted by the first eight bytes as one big-endian number (names hold no
   // NUL, so a shorter name padded with zeros still sorts first), then, on a
   // tie, by the whole names: nearly every comparison is one of numbers.
@@ -85,15 +85,15 @@ const std::vector<int>& NameTable::ids_by_name() const {
     int id;
   };
   std::vector<Key> keys;
-  keys.reserve(names_.size());
-  for (size_t i = 0; i < names_.size(); ++i) {
-    const std::string& n = names_[i];
+  keys.reserve(size());
+  for (size_t i = 0; i < size(); ++i) {
+    const std::string_view n = name(static_cast<int>(i));
     std::uint64_t p = 0;
     for (size_t k = 0; k < 8; ++k)
       p = (p << 8) | (k < n.size() ? static_cast<unsigned char>(n[k]) : 0u);
     keys.push_back({p, static_cast<int>(i)});
   }
-  // std::string compares bytes as unsigned char, which for UTF-8 is code point order.
+  // Texts compare bytes as unsigned char, which for UTF-8 is code point order.
   std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     return name(a.id) < name(b.id);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "asm/numbers.h"
+#include "asm/chunk_pool.h"
 #include "asm/text_index.h"
 
 class NameTable {
@@ -24,8 +25,8 @@ class NameTable {
   int intern(std::string_view name);
   // The id of `name`, or -1 when it was never interned.
   int find(std::string_view name) const;
-  const std::string& name(int id) const { return names_[static_cast<size_t>(id)]; }
-  size_t size() const { return names_.size(); }
+  std::string_view name(int id) const { return ids_.text(static_cast<std::uint32_t>(id)); }
+  size_t size() const { return ids_.size(); }
   // Room for n more names without growing.
   void reserve(size_t n) { ids_.reserve(ids_.size() + n); }
   // Every id, ordered by the names' bytes (for UTF-8, code point order);
@@ -33,9 +34,9 @@ class NameTable {
   const std::vector<int>& ids_by_name() const;
 
  private:
-  // Each name is stored once, in a deque, which never moves it; the index
+  // Each name is stored once, in a pool, which never moves it; the index
   // views the stored texts and numbers them by id.
-  std::deque<std::string> names_;
+  TextPool chars_;
   TextIndex ids_;
   mutable std::vector<int> by_name_;
 };

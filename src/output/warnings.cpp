@@ -39,19 +39,18 @@ void Assembler::build_warnings() {
   std::sort(unused.begin(), unused.end(), by_name);
   for (int id : unused) {
     const DefSite& site = symbol_defs.at(id);
-    warnings.push_back("unused label: " + names->name(id) + " (" +
+    warnings.push_back("unused label: " + std::string(names->name(id)) + " (" +
                        std::string(base_name(site.file)) + ":" + std::to_string(site.line_no) + ")");
   }
   std::vector<int> suspicious;
   for (int id : symbols.ids()) {
-    const std::string& name = names->name(id);
-    if (!has_zp_suffix(name)) continue;
+    if (!has_zp_suffix(names->name(id))) continue;
     Int value = *symbols.get(id);
     if (value < 0 || value > 255) suspicious.push_back(id);
   }
   std::sort(suspicious.begin(), suspicious.end(), by_name);
   for (int id : suspicious) {
-    warnings.push_back("suspicious zero-page symbol outside $00-$FF: " + names->name(id) + "=$" +
+    warnings.push_back("suspicious zero-page symbol outside $00-$FF: " + std::string(names->name(id)) + "=$" +
                        hex4(*symbols.get(id)));
   }
 }

@@ -433,7 +433,7 @@ TEST(Encoder, SymbolRefsHoldOnlyNamesFromInstructionOperands) {
       "  JSR other\n");
   std::set<std::string> refs;
   for (size_t id = 0; id < r->a.symbol_refs.size(); ++id)
-    if (r->a.symbol_refs[id]) refs.insert(r->a.names->name(static_cast<int>(id)));
+    if (r->a.symbol_refs[id]) refs.emplace(r->a.names->name(static_cast<int>(id)));
   EXPECT_EQ(refs, (std::set<std::string>{"table", "other"}));
 }
 
