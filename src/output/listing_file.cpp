@@ -11,15 +11,28 @@ constexpr size_t SHOWN_BYTES = 16;
 constexpr size_t BYTE_FIELD_WIDTH = 48;
 
 
-// The columns after the file name: line number, segment, address, bytes,
-// and the source text.
-void append_row_rest(std::string& out, Int line_no, std::string_view seg_column, Int addr,
-                     std::span<const std::uint8_t> data, std::string_view text) {
-  // A row is made in a small buffer and appended in a few pieces: the
-  // emitting pass writes one for every line of the program.
+// One row: file, line number, segment, address, bytes and the source text.
+// The emitting pass writes one for every line of the program, so the row is
+// formatted in one piece and appended at once.
+void append_row(std::string& out, std::string_view file_column, Int line_no,
+                std::string_view seg_column, Int addr, std::span<const std::uint8_t> data,
+                std::string_view text) {
   static constexpr char DIGITS[] = "0123456789ABCDEF";
-  char buf[128];
-  char* p = buf;
+  // An address beyond sixteen bits is written as hex4 writes it.
+  const bool short_addr = addr >= 0 && addr <= 0xFFFF;
+  const std::string long_addr = short_addr ? std::string() : hex4(addr);
+  // Room for every column at its widest: a 64-bit line number takes at
+  // most twenty characters.
+  const size_t room = file_column.size() + 21 + seg_column.size() + 2 +
+                      (short_addr ? 4 : long_addr.size()) + 2 + BYTE_FIELD_WIDTH + 4 + 3 +
+                      text.size() + 1;
+  char small[256];
+  std::string large;
+  if (room > sizeof small) large.resize(room);
+  char* const start = room > sizeof small ? large.data() : small;
+  char* p = start;
+  std::memcpy(p, file_column.data(), file_column.size());
+  p += file_column.size();
   char num[24];
   auto [num_end, ec] = std::to_chars(num, num + sizeof num, line_no);
   (void)ec;  // twenty-four characters hold every 64-bit number
@@ -28,18 +41,15 @@ void append_row_rest(std::string& out, Int line_no, std::string_view seg_column,
   std::memcpy(p, num, num_len);
   p += num_len;
   *p++ = ' ';
-  out.append(buf, static_cast<size_t>(p - buf));
-  out += seg_column;
-
-  p = buf;
+  std::memcpy(p, seg_column.data(), seg_column.size());
+  p += seg_column.size();
   *p++ = ' ';
   *p++ = '$';
-  if (addr >= 0 && addr <= 0xFFFF) {
+  if (short_addr) {
     for (int shift = 12; shift >= 0; shift -= 4) *p++ = DIGITS[(addr >> shift) & 15];
   } else {
-    std::string h = hex4(addr);
-    std::memcpy(p, h.data(), h.size());
-    p += h.size();
+    std::memcpy(p, long_addr.data(), long_addr.size());
+    p += long_addr.size();
   }
   *p++ = ':';
   *p++ = ' ';
@@ -59,20 +69,21 @@ void append_row_rest(std::string& out, Int line_no, std::string_view seg_column,
   }
   std::memcpy(p, " | ", 3);
   p += 3;
-  out.append(buf, static_cast<size_t>(p - buf));
-  out += text;
-  out += '\n';
+  std::memcpy(p, text.data(), text.size());
+  p += text.size();
+  *p++ = '\n';
+  out.append(start, static_cast<size_t>(p - start));
 }
 
 }  // namespace
 
 void append_listing_row(std::string& out, std::string_view file, Int line_no, std::string_view seg,
                         Int addr, std::span<const std::uint8_t> data, std::string_view text) {
-  out += base_name(file);
-  out += ':';
+  std::string file_column(base_name(file));
+  file_column += ':';
   std::string seg_column;
   append_padded(seg_column, seg, 8);
-  append_row_rest(out, line_no, seg_column, addr, data, text);
+  append_row(out, file_column, line_no, seg_column, addr, data, text);
 }
 
 void ListingRowWriter::append(std::string& out, std::string_view file, Int line_no,
@@ -89,8 +100,7 @@ void ListingRowWriter::append(std::string& out, std::string_view file, Int line_
     seg_column_.clear();
     append_padded(seg_column_, seg, 8);
   }
-  out += file_column_;
-  append_row_rest(out, line_no, seg_column_, addr, data, text);
+  append_row(out, file_column_, line_no, seg_column_, addr, data, text);
 }
 
 namespace {
