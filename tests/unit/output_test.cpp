@@ -77,6 +77,11 @@ TEST(FormatListing, RowLayout) {
       {{"/p/a.asm", 12345, "SEGMENT_LONG", 0x12345, {0xEA}, "NOP"},
        "a.asm:12345 SEGMENT_LONG $12345: EA" + std::string(47, ' ') + "| NOP"},
       {{"/p/a.asm", 7, "CODE", -1, {}, "x:"}, "a.asm:0007 CODE     $-001:" + std::string(50, ' ') + "| x:"},
+      // Longer than a row usually is: a long text, line number and address.
+      {{"/p/" + std::string(60, 'f') + ".asm", 9223372036854775807, "S", 0x7FFFFFFFFFFFFFFF, {1},
+        "; " + std::string(300, 'c')},
+       std::string(60, 'f') + ".asm:9223372036854775807 S        $7FFFFFFFFFFFFFFF: 01" +
+           std::string(47, ' ') + "| ; " + std::string(300, 'c')},
   };
   for (const Case& c : cases) {
     Assembler a;
