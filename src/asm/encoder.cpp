@@ -51,6 +51,25 @@ std::string to_decimal(__int128 v) {
   return neg ? "-" + digits : digits;
 }
 
+// The operand's value when it is not at hand: a compiled expression, or an
+// undefined name, whose message is raised as its compiled expression gives
+// it when a value is required.
+[[gnu::noinline]] std::optional<Int> read_operand(Assembler& a, const InstrShape& s,
+                                                  std::string_view upper, std::string_view rest,
+                                                  Int at, bool required) {
+  if (s.operand == InstrShape::Operand::name) {
+    if (!required) return std::nullopt;
+    return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, true);
+  }
+  return evaluate_expr(*s.compiled, a.symbols, at, required);
+}
+
+[[gnu::noinline, gnu::cold]] void throw_unsupported(std::string_view upper, Mode mode,
+                                                    std::string_view rest) {
+  throw AsmError(std::string(upper) + " does not support addressing mode " + mode_name(mode) +
+                 ": " + std::string(rest));
+}
+
 // One pass over an analysed instruction: choose the form, check it, mark the
 // references, evaluate and hand the bytes over.
 void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view upper,
@@ -59,20 +78,13 @@ void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view
   const OpcodeRow& row = *s.row;
   const Int at = a.pc();
 
-  // The operand's value; nullopt for an undefined name unless required,
-  // when the name's message is raised as its compiled expression gives it.
-  auto read = [&](bool required) -> std::optional<Int> {
-    switch (s.operand) {
-      case InstrShape::Operand::number:
-        return s.number;
-      case InstrShape::Operand::name:
-        if (std::optional<Int> v = a.symbols.get(s.name)) return v;
-        if (!required) return std::nullopt;
-        return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, true);
-      case InstrShape::Operand::compiled:
-        break;
+  // The operand's value; nullopt for an undefined name unless required.
+  auto read = [&](bool required) __attribute__((always_inline)) -> std::optional<Int> {
+    if (s.operand == InstrShape::Operand::number) return s.number;
+    if (s.operand == InstrShape::Operand::name) {
+      if (std::optional<Int> v = a.symbols.get(s.name)) return v;
     }
-    return evaluate_expr(*s.compiled, a.symbols, at, required);
+    return read_operand(a, s, upper, rest, at, required);
   };
 
   Mode mode = s.mode;
@@ -85,10 +97,7 @@ void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view
     evaluated = true;
   }
   if (s.zp_choice && !zero_page_preferred(row, mode, s.low_prefix, value)) mode = absolute_form(mode);
-  if (!row.has(mode)) {
-    throw AsmError(std::string(upper) + " does not support addressing mode " + mode_name(mode) +
-                   ": " + std::string(rest));
-  }
+  if (!row.has(mode)) throw_unsupported(upper, mode, rest);
   if (!s.refs_marked) {
     for (std::uint32_t k = 0; k < s.refs_count; ++k) a.add_symbol_ref(refs[s.refs_at + k]);
     s.refs_marked = true;

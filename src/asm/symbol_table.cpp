@@ -14,6 +14,14 @@ int NameTable::find(std::string_view name) const {
   return id == TextIndex::NONE ? -1 : static_cast<int>(id);
 }
 
+void SeedReads::log_read(int id, bool present, Int value) {
+  auto i = static_cast<size_t>(id);
+  grow(i);
+  if (set_[i] == stamp_ || read_[i] == stamp_) return;
+  read_[i] = stamp_;
+  reads_.push_back({id, present, value});
+}
+
 bool SeedReads::hold(const SymbolTable& values) const {
   for (const Read& r : reads_) {
     std::optional<Int> now = values.get(r.id);

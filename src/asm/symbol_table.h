@@ -77,11 +77,13 @@ class SeedReads {
   void note_read(int id, bool present, Int value) {
     if (id < 0) return;  // never interned: nothing can have set it
     auto i = static_cast<size_t>(id);
-    grow(i);
-    if (set_[i] == stamp_ || read_[i] == stamp_) return;
-    read_[i] = stamp_;
-    reads_.push_back({id, present, value});
+    // Most reads are of a name already read or set in this pass.
+    if (i < set_.size() && (set_[i] == stamp_ || read_[i] == stamp_)) return;
+    log_read(id, present, value);
   }
+  // The first read of a name in a pass: out of line, so that every read
+  // stays small where it is made.
+  void log_read(int id, bool present, Int value);
   std::uint32_t stamp_ = 0;
   std::vector<std::uint32_t> set_;   // by id: the stamp of the pass that last set it
   std::vector<std::uint32_t> read_;  // by id: the stamp of the pass that logged a read
