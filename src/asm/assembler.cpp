@@ -493,8 +493,8 @@ void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
   if (i >= pass_label_defs.size()) pass_label_defs.resize(std::max(i + 1, names->size()));
   PassLabelDef& def = pass_label_defs[i];
   if (def.pass == pass_stamp) {
-    throw AsmError("duplicate label: " + std::string(name) + "\n  first defined at " + def.site.file + ":" +
-                   std::to_string(def.site.line_no));
+    throw AsmError("duplicate label: " + std::string(name) + "\n  first defined at " +
+                   def.site.file + ":" + std::to_string(def.site.line_no));
   }
   // A label met in an earlier pass already has its first definition.
   if (def.pass == 0) symbol_defs.emplace(id, DefSite{line.file, line.line_no});

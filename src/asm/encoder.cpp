@@ -96,7 +96,8 @@ void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view
     value = read(false);
     evaluated = true;
   }
-  if (s.zp_choice && !zero_page_preferred(row, mode, s.low_prefix, value)) mode = absolute_form(mode);
+  if (s.zp_choice && !zero_page_preferred(row, mode, s.low_prefix, value))
+    mode = absolute_form(mode);
   if (!row.has(mode)) throw_unsupported(upper, mode, rest);
   if (!s.refs_marked) {
     for (std::uint32_t k = 0; k < s.refs_count; ++k) a.add_symbol_ref(refs[s.refs_at + k]);

@@ -140,7 +140,8 @@ std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbo
     case Status::Ok: break;
     case Status::Undefined:
       if (!required) return std::nullopt;
-      throw AsmError("undefined symbol: " + std::string(symbols.names().name(outcome.undefined_name)) +
+      throw AsmError("undefined symbol: " +
+                     std::string(symbols.names().name(outcome.undefined_name)) +
                      " in expression: " + std::string(e.text));
     case Status::Failed: throw AsmError(expr_tree::failure_message(e, outcome));
   }

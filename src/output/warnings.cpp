@@ -50,7 +50,7 @@ void Assembler::build_warnings() {
   }
   std::sort(suspicious.begin(), suspicious.end(), by_name);
   for (int id : suspicious) {
-    warnings.push_back("suspicious zero-page symbol outside $00-$FF: " + std::string(names->name(id)) + "=$" +
-                       hex4(*symbols.get(id)));
+    warnings.push_back("suspicious zero-page symbol outside $00-$FF: " +
+                       std::string(names->name(id)) + "=$" + hex4(*symbols.get(id)));
   }
 }

@@ -30,7 +30,8 @@ TEST(ReturnedMemory, LineListGivesItsMemoryBackAsItIsTakenOff) {
   LineList lines;
   const FilePath file("/p/main.asm");
   constexpr Int count = 1 << 20;  // 32 MB of lines
-  for (Int i = 0; i < count; ++i) lines.push_back(SourceLine{file, i + 1, LineText::viewing("nop")});
+  for (Int i = 0; i < count; ++i)
+    lines.push_back(SourceLine{file, i + 1, LineText::viewing("nop")});
   const long full = anonymous_kb();
   EXPECT_GT(full - before, 24 * 1024);
   long half = 0;
@@ -55,7 +56,8 @@ TEST(ReturnedMemory, TextsKeepTheirBytesAsTheyGrowAndShrink) {
     const std::size_t kept = std::min(size, expected.size());
     text.resize(size);
     expected.resize(size);
-    for (std::size_t i = kept; i < size; ++i) text.data()[i] = expected[i] = static_cast<char>('a' + i % 26);
+    for (std::size_t i = kept; i < size; ++i)
+      text.data()[i] = expected[i] = static_cast<char>('a' + i % 26);
     ASSERT_EQ(text.view(), expected) << size;
   }
   ReturnedText moved(std::move(text));
