@@ -6,7 +6,26 @@
 #include <cstring>
 #include <new>
 
+// Under the address sanitizer the memory comes from the ordinary heap, so
+// that the sanitizer sees every access to it.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZAVO_RETURNED_MEMORY_ON_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZAVO_RETURNED_MEMORY_ON_HEAP 1
+#endif
+#endif
+
 namespace returned_memory {
+
+bool from_system() {
+#ifdef ZAVO_RETURNED_MEMORY_ON_HEAP
+  return false;
+#else
+  return true;
+#endif
+}
+
 namespace {
 
 // Blocks are aligned to their size, so a pointer finds its block's header.
@@ -49,6 +68,9 @@ Header* map_block() {
 
 void* allocate(std::size_t bytes) {
   if (bytes == 0) bytes = 1;
+#ifdef ZAVO_RETURNED_MEMORY_ON_HEAP
+  return ::operator new(bytes);
+#endif
   if (bytes > LARGE) return map(round_up(bytes, 4096));
   bytes = round_up(bytes, ALIGN);
   if (!current || current->used + bytes > BLOCK) {
@@ -64,6 +86,10 @@ void* allocate(std::size_t bytes) {
 
 void deallocate(void* p, std::size_t bytes) noexcept {
   if (!p) return;
+#ifdef ZAVO_RETURNED_MEMORY_ON_HEAP
+  ::operator delete(p);
+  return;
+#endif
   if (bytes == 0) bytes = 1;
   if (bytes > LARGE) {
     ::munmap(p, round_up(bytes, 4096));

@@ -4,6 +4,7 @@
 // source files. It comes from blocks mapped from the system for it alone, and
 // a block goes back to the system as soon as nothing in it is used. The heap
 // then holds only what lasts, and a run's peak memory is what it really uses.
+// For one thread at a time: the assembler runs on one.
 #include <cstddef>
 #include <string_view>
 
@@ -13,6 +14,9 @@ namespace returned_memory {
 // throws std::bad_alloc when the system has none.
 void* allocate(std::size_t bytes);
 void deallocate(void* p, std::size_t bytes) noexcept;
+// False in a build under the address sanitizer, where the memory comes from
+// the ordinary heap so that the sanitizer checks every access to it.
+bool from_system();
 
 }  // namespace returned_memory
 

@@ -25,6 +25,7 @@ long anonymous_kb() {
 }  // namespace
 
 TEST(ReturnedMemory, LineListGivesItsMemoryBackAsItIsTakenOff) {
+  if (!returned_memory::from_system()) GTEST_SKIP() << "the sanitizer's heap keeps freed memory";
   const long before = anonymous_kb();
   ASSERT_GE(before, 0);
   LineList lines;
@@ -64,6 +65,7 @@ TEST(ReturnedMemory, TextsKeepTheirBytesAsTheyGrowAndShrink) {
   EXPECT_EQ(moved.view(), "abcdefg");
   EXPECT_EQ(text.size(), 0u);
   // Many small texts freed in any order leave nothing behind.
+  if (!returned_memory::from_system()) return;
   const long before = anonymous_kb();
   {
     std::vector<ReturnedText> many;
