@@ -74,8 +74,8 @@ void* allocate(std::size_t bytes) {
   if (bytes > LARGE) return map(round_up(bytes, 4096));
   bytes = round_up(bytes, ALIGN);
   if (!current || current->used + bytes > BLOCK) {
-    // A full block stays mapped until its last allocation is freed.
-    if (current && current->live == 0) ::munmap(current, BLOCK);
+    // A full block stays mapped until its last allocation is freed (an
+    // empty one starts over, so a full one is never empty).
     current = map_block();
   }
   void* p = reinterpret_cast<char*>(current) + current->used;
