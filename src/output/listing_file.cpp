@@ -11,19 +11,32 @@ constexpr size_t SHOWN_BYTES = 16;
 constexpr size_t BYTE_FIELD_WIDTH = 48;
 
 
+// A line number as a row shows it: decimal, at least four digits.
+std::string_view line_number_text(Int line_no, char (&buf)[24]) {
+  char num[24];
+  auto [num_end, ec] = std::to_chars(num, num + sizeof num, line_no);
+  (void)ec;  // twenty-four characters hold every 64-bit number
+  const auto num_len = static_cast<size_t>(num_end - num);
+  size_t n = 0;
+  for (size_t i = num_len; i < 4; ++i) buf[n++] = '0';
+  std::memcpy(buf + n, num, num_len);
+  return {buf, n + num_len};
+}
+
 // One row: file, line number, segment, address, bytes and the source text.
 // The emitting pass writes one for every line of the program, so the row is
 // formatted in one piece and appended at once.
-void append_row(std::string& out, std::string_view file_column, Int line_no,
+void append_row(std::string& out, std::string_view file_column, std::string_view line_number,
                 std::string_view seg_column, Int addr, std::span<const std::uint8_t> data,
                 std::string_view text) {
   static constexpr char DIGITS[] = "0123456789ABCDEF";
+  static constexpr char BLANK_FIELD[BYTE_FIELD_WIDTH + 1] =
+      "                                                ";
   // An address beyond sixteen bits is written as hex4 writes it.
   const bool short_addr = addr >= 0 && addr <= 0xFFFF;
   const std::string long_addr = short_addr ? std::string() : hex4(addr);
-  // Room for every column at its widest: a 64-bit line number takes at
-  // most twenty characters.
-  const size_t room = file_column.size() + 21 + seg_column.size() + 2 +
+  // Room for every column at its widest.
+  const size_t room = file_column.size() + line_number.size() + 1 + seg_column.size() + 2 +
                       (short_addr ? 4 : long_addr.size()) + 2 + BYTE_FIELD_WIDTH + 4 + 3 +
                       text.size() + 1;
   char small[256];
@@ -33,13 +46,8 @@ void append_row(std::string& out, std::string_view file_column, Int line_no,
   char* p = start;
   std::memcpy(p, file_column.data(), file_column.size());
   p += file_column.size();
-  char num[24];
-  auto [num_end, ec] = std::to_chars(num, num + sizeof num, line_no);
-  (void)ec;  // twenty-four characters hold every 64-bit number
-  const auto num_len = static_cast<size_t>(num_end - num);
-  for (size_t i = num_len; i < 4; ++i) *p++ = '0';
-  std::memcpy(p, num, num_len);
-  p += num_len;
+  std::memcpy(p, line_number.data(), line_number.size());
+  p += line_number.size();
   *p++ = ' ';
   std::memcpy(p, seg_column.data(), seg_column.size());
   p += seg_column.size();
@@ -53,16 +61,14 @@ void append_row(std::string& out, std::string_view file_column, Int line_no,
   }
   *p++ = ':';
   *p++ = ' ';
-  size_t shown = std::min(data.size(), SHOWN_BYTES);
-  char* field_start = p;
+  // The shown bytes, two digits and a blank each, in a blank field.
+  std::memcpy(p, BLANK_FIELD, BYTE_FIELD_WIDTH);
+  const size_t shown = std::min(data.size(), SHOWN_BYTES);
   for (size_t i = 0; i < shown; ++i) {
-    if (i) *p++ = ' ';
-    *p++ = DIGITS[data[i] >> 4];
-    *p++ = DIGITS[data[i] & 15];
+    p[3 * i] = DIGITS[data[i] >> 4];
+    p[3 * i + 1] = DIGITS[data[i] & 15];
   }
-  const auto used = static_cast<size_t>(p - field_start);
-  std::memset(p, ' ', BYTE_FIELD_WIDTH - used);
-  p += BYTE_FIELD_WIDTH - used;
+  p += BYTE_FIELD_WIDTH;
   if (data.size() > SHOWN_BYTES) {
     std::memcpy(p, " ...", 4);
     p += 4;
@@ -83,7 +89,8 @@ void append_listing_row(std::string& out, std::string_view file, Int line_no, st
   file_column += ':';
   std::string seg_column;
   append_padded(seg_column, seg, 8);
-  append_row(out, file_column, line_no, seg_column, addr, data, text);
+  char number[24];
+  append_row(out, file_column, line_number_text(line_no, number), seg_column, addr, data, text);
 }
 
 void ListingRowWriter::append(std::string& out, std::string_view file, Int line_no,
@@ -100,7 +107,19 @@ void ListingRowWriter::append(std::string& out, std::string_view file, Int line_
     seg_column_.clear();
     append_padded(seg_column_, seg, 8);
   }
-  append_row(out, file_column_, line_no, seg_column_, addr, data, text);
+  // Rows usually follow their lines one by one: the next number is the
+  // last one's digits counted up.
+  if (line_digits_ > 0 && line_no > 0 && line_no == last_line_ + 1) {
+    size_t i = line_digits_;
+    while (i > 0 && line_text_[i - 1] == '9') line_text_[--i] = '0';
+    if (i > 0) ++line_text_[i - 1];
+    else line_digits_ = line_number_text(line_no, line_text_).size();  // one digit more
+  } else {
+    line_digits_ = line_number_text(line_no, line_text_).size();
+  }
+  last_line_ = line_no;
+  append_row(out, file_column_, std::string_view(line_text_, line_digits_), seg_column_, addr, data,
+             text);
 }
 
 namespace {

@@ -29,4 +29,7 @@ class ListingRowWriter {
   std::string file_column_;  // "name:"
   std::string seg_;
   std::string seg_column_;   // the name padded to its width
+  Int last_line_ = 0;        // the line number of the last row
+  char line_text_[24] = {};  // and its text, line_digits_ long
+  size_t line_digits_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "asm/assembler.h"
 #include "output/intel_hex.h"
+#include "output/listing_file.h"
 #include "test_support.h"
 
 namespace {
@@ -93,6 +94,25 @@ TEST(FormatListing, RowLayout) {
   Assembler both;
   both.listing = {cases[1].entry, cases[0].entry};
   EXPECT_EQ(both.format_listing(), banner + cases[1].row + "\n" + cases[0].row + "\n");
+}
+
+// The emitting pass's writer counts line numbers up from the last row; its
+// rows are the same as rows made one by one, across every carry.
+TEST(FormatListing, WriterRowsMatchSingleRows) {
+  const Int numbers[] = {1, 2, 9, 10, 98, 99, 100, 999, 1000, 9998, 9999, 10000, 10001, 5,
+                         6,  99999, 100000, 100001, 0, 1, 7};
+  ListingRowWriter writer;
+  std::string written, single;
+  const Bytes data{0xA9, 0x01};
+  for (Int n : numbers) {
+    const char* file = n % 3 == 0 ? "/p/a.asm" : "/p/b.inc";
+    writer.append(written, file, n, "CODE", 0x8000 + n, data, "  lda #1");
+    append_listing_row(single, file, n, "CODE", 0x8000 + n, data, "  lda #1");
+  }
+  EXPECT_EQ(written, single);
+  EXPECT_NE(written.find("a.asm:9999 CODE"), std::string::npos);
+  EXPECT_NE(written.find("b.inc:10000 CODE"), std::string::npos);
+  EXPECT_NE(written.find("a.asm:0099 CODE"), std::string::npos);
 }
 
 // ---- Warnings --------------------------------------------------------------
