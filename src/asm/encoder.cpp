@@ -220,14 +220,10 @@ bool has_low_byte_prefix(std::string_view expr) {
 }
 
 bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zmode,
-                         const CompiledExpr& expr, bool low_prefix, Int pc,
-                         std::optional<Int>* value, bool* evaluated) {
+                         const CompiledExpr& expr, bool low_prefix, Int pc) {
   if (!row.has(zmode)) return false;
   if (low_prefix) return true;
-  std::optional<Int> v = evaluate_expr(expr, a.symbols, pc, false);
-  if (value) *value = v;
-  if (evaluated) *evaluated = true;
-  return zero_page_preferred(row, zmode, low_prefix, v);
+  return zero_page_preferred(row, zmode, low_prefix, evaluate_expr(expr, a.symbols, pc, false));
 }
 
 bool zero_page_preferred(const OpcodeRow& row, Mode zmode, bool low_prefix,

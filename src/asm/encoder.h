@@ -40,10 +40,9 @@ std::vector<std::string_view> referenced_names(std::string_view expr);
 bool has_low_byte_prefix(std::string_view expr);
 
 // The zero-page preference on an analysed expression at a given location
-// counter. When the expression was evaluated, `value` receives the result.
+// counter.
 bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zero_page_mode,
-                         const CompiledExpr& expr, bool low_prefix, Int pc,
-                         std::optional<Int>* value = nullptr, bool* evaluated = nullptr);
+                         const CompiledExpr& expr, bool low_prefix, Int pc);
 // The same on a value already read (nullopt: an undefined name).
 bool zero_page_preferred(const OpcodeRow& row, Mode zero_page_mode, bool low_prefix,
                          std::optional<Int> value);

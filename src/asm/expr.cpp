@@ -21,7 +21,6 @@ void compile_failure(expr_tree::ExprBuild& e, const std::string& detail) {
   e.root = 0;
 }
 
-
 // The operand text without its low/high-byte prefix, which goes into `e`.
 std::string_view strip_prefix(expr_tree::ExprBuild& e, std::string_view text) {
   std::string_view s = trim_view(text);

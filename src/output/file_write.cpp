@@ -54,7 +54,6 @@ std::string temp_template(const fs::path& dir, const fs::path& target) {
   return (dir / ("." + base + ".tmp-XXXXXX")).string();
 }
 
-
 // Where an atomic write goes: a temporary file beside `target` that is then
 // renamed over it, or (devices, FIFOs, dangling links) the path itself.
 struct Target {
