@@ -126,7 +126,7 @@ LineShape Assembler::analyse_line(std::string_view text) {
     std::string keyword = to_lower(first_word);
     if (keyword == "if" || keyword == ".if") {
       s.cond = LineShape::Cond::if_;
-      s.rest = after_first.empty() ? "0" : after_first;
+      s.set_rest(after_first.empty() ? "0" : after_first);
     } else if (keyword == "else" || keyword == ".else") {
       s.cond = LineShape::Cond::else_;
     } else if (keyword == "endif" || keyword == ".endif") {
@@ -155,11 +155,11 @@ LineShape Assembler::analyse_line(std::string_view text) {
   if (auto c = match_constant(t)) {
     s.kind = LineShape::Kind::constant;
     s.const_id = names->intern(c->name);
-    s.rest = c->expr;
+    s.set_rest(c->expr);
     return s;
   }
   auto [op, rest] = split_op_view(t);
-  s.rest = rest;
+  s.set_rest(rest);
   std::string lower = to_lower(op);
   if (is_directive(lower) || (!op.empty() && op[0] == '.')) {
     s.kind = LineShape::Kind::directive;
@@ -178,8 +178,7 @@ const LineShape& Assembler::shape_of(std::string_view text) {
 
 std::uint32_t Assembler::shape_number(std::string_view text) {
   bool added;
-  std::uint32_t n = shape_texts_.find_or_add(
-      text, [&](std::string_view t) { return shape_keys_.copy(t); }, added);
+  std::uint32_t n = shape_texts_.find_or_add(text, added);
   // The shape views its key's text, never the caller's.
   if (added) shape_store_.push_back(analyse_line(shape_texts_.text(n)));
   return n;
@@ -326,13 +325,11 @@ void Assembler::set_program(LineList&& lines) {
   program_.reserve(lines.size());
   // Programs repeat many of their lines; the maps grow if these are short.
   // Room that is not used is never touched.
-  shape_texts_.reserve(shape_texts_.size() + lines.size() / 2);
+  shape_texts_.reserve(lines.size() / 3);
   names->reserve(lines.size() / 4);
   exprs_.reserve(lines.size() / 32);
   while (!lines.empty()) {
     const SourceLine& line = lines.front();
-    if (line.line_no < 0 || line.line_no > static_cast<Int>(UINT32_MAX))
-      throw AsmError(line.file + ": too many lines");
     const auto index = static_cast<std::uint32_t>(program_.size());
     const auto line_no = static_cast<std::uint32_t>(line.line_no);
     if (program_runs_.empty() || !(program_runs_.back().file == line.file) ||
@@ -360,7 +357,7 @@ void Assembler::pass_program(bool emit) {
     while (run + 1 < program_runs_.size() && program_runs_[run + 1].first <= li) ++run;
     const LineRun& r = program_runs_[run];
     line.file = r.file;
-    line.line_no = r.line_no + static_cast<Int>(li - r.first);
+    line.line_no = static_cast<std::int32_t>(r.line_no + (li - r.first));
     line.text = LineText::viewing(shape_texts_.text(program_[li]));
     return line;
   };
@@ -368,7 +365,7 @@ void Assembler::pass_program(bool emit) {
     const LineShape& shape = shape_store_[program_[li]];
     switch (shape.cond) {
       case LineShape::Cond::if_: {
-        auto v = eval_at(shape.rest, pc(), false);
+        auto v = eval_at(shape.rest(), pc(), false);
         bool cond = v && *v != 0;
         stack.push_back({active, cond});
         active = active && cond;
@@ -446,13 +443,13 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
     case LineShape::Kind::labels_only:
       break;
     case LineShape::Kind::constant:
-      set_constant(names->name(shape.const_id), shape.rest, emit);
+      set_constant(names->name(shape.const_id), shape.rest(), emit);
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);
       break;
     case LineShape::Kind::pseudo:
-      pseudo(op_of(shape), shape.rest, line, emit);
+      pseudo(op_of(shape), shape.rest(), line, emit);
       break;
     case LineShape::Kind::instruction:
       instruction_shaped(shape, emit);

@@ -24,6 +24,7 @@
 #include "asm/directives.h"
 #include "asm/encoder.h"
 #include "asm/expr.h"
+#include "asm/line_index.h"
 #include "asm/numbers.h"
 #include "asm/opcodes.h"
 #include "asm/segment.h"
@@ -113,26 +114,38 @@ struct LineShape {
   // How the line handler sees it.
   enum class Kind : std::uint8_t { empty, labels_only, constant, directive, pseudo, instruction };
   // A program has as many shapes as distinct lines, so the fields are
-  // packed: forty bytes a shape.
+  // packed: thirty-two bytes a shape.
   Cond cond = Cond::none;
   Kind kind = Kind::empty;
   // Leading labels, interned: label_count ids from labels_at in the
   // assembler's label pool.
   std::uint32_t label_count = 0;
   std::uint32_t labels_at = 0;
-  int const_id = -1;  // constant definition: name id
-  // The first word's spelling (directive: lower case; pseudo/instruction:
-  // upper case), by number: see Assembler::op_of.
-  std::uint32_t op_id = 0;
+  union {
+    int const_id = -1;  // constant definition: name id
+    // Directive, pseudo-instruction, instruction: the first word's spelling
+    // (directive: lower case; others: upper case), by number: see
+    // Assembler::op_of.
+    std::uint32_t op_id;
+  };
   // Instruction, pseudo-instruction, directive: the number of the handler's
   // own analysis of the operands in the assembler's store for that kind,
   // made when the line is first handled.
   static constexpr std::uint32_t NO_DETAIL = UINT32_MAX;
   mutable std::uint32_t detail = NO_DETAIL;
+
   // Directive, pseudo-instruction, instruction: the operand text.
   // IF: the condition ("0" when none). Constant definition: the expression.
   // It views the line text the shape was made from, which outlives the shape.
-  std::string_view rest;
+  std::string_view rest() const { return {rest_at_, rest_size_}; }
+  void set_rest(std::string_view text) {
+    rest_at_ = text.data();
+    rest_size_ = static_cast<std::uint32_t>(text.size());
+  }
+
+ private:
+  std::uint32_t rest_size_ = 0;
+  const char* rest_at_ = "";
 };
 
 class Assembler {
@@ -312,11 +325,10 @@ class Assembler {
 
   ExprCache exprs_;
   // Shapes by line text: the shape of text number n of shape_texts_ is
-  // shape_store_[n]. The keys are copies in shape_keys_.
+  // shape_store_[n].
   std::uint32_t shape_number(std::string_view text);
-  TextIndex shape_texts_;
+  LineIndex shape_texts_;
   StableVector<LineShape> shape_store_;
-  TextPool shape_keys_;
   std::vector<int> label_pool_;  // the shapes' leading label ids
   // Upper- and lower-cased first words, numbered for the shapes' op_id.
   std::uint32_t op_number(std::string&& text);

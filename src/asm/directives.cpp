@@ -187,7 +187,7 @@ void Assembler::directive(const std::string& op, const std::string& rest, const 
 void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line, bool emit) {
   if (shape.detail == LineShape::NO_DETAIL) {
     shape.detail = static_cast<std::uint32_t>(dir_shapes_.size());
-    dir_shapes_.push_back(analyse_directive(*this, op_of(shape), shape.rest));
+    dir_shapes_.push_back(analyse_directive(*this, op_of(shape), shape.rest()));
   }
   directive_with(dir_shapes_[shape.detail], line, emit);
 }

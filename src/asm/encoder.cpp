@@ -271,9 +271,9 @@ void Assembler::instruction_shaped(const LineShape& shape, bool emit) {
   std::string_view op = op_of(shape);
   if (shape.detail == LineShape::NO_DETAIL) {
     shape.detail = static_cast<std::uint32_t>(instr_shapes_.size());
-    instr_shapes_.push_back(analyse_instruction(*this, op, shape.rest, ref_pool_));
+    instr_shapes_.push_back(analyse_instruction(*this, op, shape.rest(), ref_pool_));
   }
-  encode(*this, instr_shapes_[shape.detail], ref_pool_.data(), op, shape.rest, emit);
+  encode(*this, instr_shapes_[shape.detail], ref_pool_.data(), op, shape.rest(), emit);
 }
 
 std::pair<Mode, std::string> Assembler::detect_mode(std::string_view upper,

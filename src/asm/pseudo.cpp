@@ -115,7 +115,7 @@ void Assembler::pseudo(std::string_view upper, std::string_view rest, const Sour
   std::shared_ptr<const PseudoExpansion> x;
   const LineShape& shape = shape_of(line.text);
   bool cacheable =
-      shape.kind == LineShape::Kind::pseudo && op_of(shape) == upper && shape.rest == rest;
+      shape.kind == LineShape::Kind::pseudo && op_of(shape) == upper && shape.rest() == rest;
   if (cacheable && shape.detail != LineShape::NO_DETAIL) {
     x = pseudo_shapes_[shape.detail];
   } else {

@@ -1,5 +1,7 @@
 #include "asm/source_line.h"
 
+#include "asm/asm_error.h"
+
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -72,7 +74,14 @@ TextStore& text_store() {
 
 }  // namespace
 
-std::string_view LineText::copy_in(std::string_view text) { return text_store().copy_in(text); }
+std::string_view LineText::copy_in(std::string_view text) {
+  if (text.size() > UINT32_MAX) too_long(text.size());
+  return text_store().copy_in(text);
+}
+
+void LineText::too_long(size_t size) {
+  throw AsmError("line too long: " + std::to_string(size) + " bytes (at most 4294967295)");
+}
 
 std::string_view LineText::keep(std::string&& text) { return text_store().keep(std::move(text)); }
 

@@ -83,8 +83,9 @@ struct Loader {
     const FilePath file(canon);
     const std::string dir = fs::path(canon).parent_path().string();
     chain.push_back(canon);
-    Int line_no = 0;
+    std::int32_t line_no = 0;
     for_each_text_line(text, [&](std::string_view line) {
+      if (line_no == INT32_MAX) throw AsmError(canon + ": more than 2147483647 lines");
       ++line_no;
       std::string_view name;
       if (include_line_name(line, name)) load(as.find_include(std::string(name), dir));

@@ -36,7 +36,7 @@ TEST(FormatDiagnostic, ShowsUpToTwoLinesEitherSideOfTheFailingOne) {
     std::string file = dir.write("f.asm", numbered_lines(c.file_lines)).string();
     Assembler a;
     std::string head = file + ":" + std::to_string(c.failing) + ": ASSERT failed: size";
-    EXPECT_EQ(a.format_diagnostic({file, c.failing, "x"}, "ASSERT failed: size"),
+    EXPECT_EQ(a.format_diagnostic({file, static_cast<std::int32_t>(c.failing), "x"}, "ASSERT failed: size"),
               head + c.rows)
         << c.file_lines << " lines, failing " << c.failing;
   }

@@ -13,7 +13,7 @@ namespace {
 LineList program(const std::vector<std::string>& texts) {
   LineList out;
   for (size_t i = 0; i < texts.size(); ++i)
-    out.push_back({"/p/main.asm", static_cast<Int>(i + 1), texts[i]});
+    out.push_back({"/p/main.asm", static_cast<std::int32_t>(i + 1), texts[i]});
   return out;
 }
 
@@ -109,7 +109,7 @@ TEST(LocalLabels, RecordsExpansions) {
   const std::pair<Int, std::string> numbered[] = {
       {1, "a:"}, {10, ".loop: NOP"}, {11, "b: .loop: NOP"}, {12, "c:"}, {20, " .loop: NOP"},
       {21, ".inner: .deep: NOP"}, {22, "d:"}, {30, ".loop:"}, {31, "e:"}, {32, "  BNE .other"}};
-  for (const auto& [no, text] : numbered) lines.push_back({"/p/main.asm", no, text});
+  for (const auto& [no, text] : numbered) lines.push_back({"/p/main.asm", static_cast<std::int32_t>(no), text});
   lines.push_back({"/p/lib.inc", 30, "f:"});
   lines.push_back({"/p/lib.inc", 30, ".loop: NOP"});  // same line number: overwrites
   Assembler as;

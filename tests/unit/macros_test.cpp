@@ -15,7 +15,7 @@ LineList program(const std::vector<std::string>& texts,
                                 const std::string& file = "/p/main.asm") {
   LineList out;
   for (size_t i = 0; i < texts.size(); ++i)
-    out.push_back({file, static_cast<Int>(i + 1), texts[i]});
+    out.push_back({file, static_cast<std::int32_t>(i + 1), texts[i]});
   return out;
 }
 

@@ -32,7 +32,7 @@ TEST(ReturnedMemory, LineListGivesItsMemoryBackAsItIsTakenOff) {
   const FilePath file("/p/main.asm");
   constexpr Int count = 1 << 20;  // 32 MB of lines
   for (Int i = 0; i < count; ++i)
-    lines.push_back(SourceLine{file, i + 1, LineText::viewing("nop")});
+    lines.push_back(SourceLine{file, static_cast<std::int32_t>(i + 1), LineText::viewing("nop")});
   const long full = anonymous_kb();
   EXPECT_GT(full - before, 24 * 1024);
   long half = 0;

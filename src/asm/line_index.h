@@ -1,0 +1,74 @@
+#pragma once
+// The program's distinct line texts, each kept as a copy and numbered in the
+// order it was first added.
+//
+// Large programs look most of their lines up far from where they last saw
+// them, so every memory access of a lookup is likely a cache miss. A slot of
+// the table holds 32 bits of the text's hash and where its copy lies; the copy
+// begins with its number and length. A lookup reads one run of slots and, when
+// the hash bits agree, the one copy: two places, where a table of numbers
+// beside a table of views reads four.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+class LineIndex {
+ public:
+  static constexpr std::uint32_t NONE = UINT32_MAX;
+
+  LineIndex() = default;
+  LineIndex(const LineIndex&) = delete;
+  LineIndex& operator=(const LineIndex&) = delete;
+
+  // The number of `text`; when it is new, a copy is added. `added` tells
+  // which. Throws AsmError when the copies would outgrow what a slot can
+  // address.
+  std::uint32_t find_or_add(std::string_view text, bool& added);
+  // The number of `text`, or NONE.
+  std::uint32_t find(std::string_view text) const;
+  // The copy of text n; valid for the index's whole life.
+  std::string_view text(std::uint32_t n) const { return text_of(copy_at(places_[n])); }
+  size_t size() const { return places_.size(); }
+  // Room for n more texts without growing the table.
+  void reserve(size_t n);
+
+ private:
+  struct Slot {
+    std::uint32_t tag;    // low half of the text's hash
+    std::uint32_t place;  // where the copy lies, plus one; 0: empty slot
+  };
+  // A copy is two words, its number and its length, then its bytes, in a
+  // block of 64 KB (copies too long to share one get a block of their own).
+  // A place is the block's number, then the copy's offset in it in words.
+  static constexpr unsigned OFFSET_BITS = 14;
+  static constexpr size_t BLOCK_WORDS = size_t{1} << OFFSET_BITS;
+  static constexpr size_t MAX_BLOCKS = size_t{1} << (32 - OFFSET_BITS);
+
+  const std::uint32_t* copy_at(std::uint32_t place) const {
+    return blocks_[place >> OFFSET_BITS].get() + (place & (BLOCK_WORDS - 1));
+  }
+  static std::string_view text_of(const std::uint32_t* copy) {
+    return {reinterpret_cast<const char*>(copy + 2), copy[1]};
+  }
+  // The first slot to probe for a hash: its high half scaled to the table.
+  size_t home(std::uint64_t hash) const {
+    return static_cast<size_t>(((hash >> 32) * slot_count_) >> 32);
+  }
+  std::uint32_t store(std::string_view text);
+  void rehash(size_t slot_count);
+
+  std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+  size_t used_ = BLOCK_WORDS;  // words used of the block copies share now
+  size_t shared_ = 0;          // its number
+  std::vector<std::uint32_t> places_;  // by text number
+  // The table, at most three quarters full. Fresh zeroed memory, so that
+  // room no text has reached yet is never touched.
+  struct Free {
+    void operator()(Slot* p) const { std::free(p); }
+  };
+  std::unique_ptr<Slot[], Free> slots_;
+  size_t slot_count_ = 0;
+};
