@@ -24,7 +24,7 @@
 #include "asm/directives.h"
 #include "asm/encoder.h"
 #include "asm/expr.h"
-#include "asm/line_index.h"
+#include "asm/owned_text_index.h"
 #include "asm/numbers.h"
 #include "asm/opcodes.h"
 #include "asm/segment.h"
@@ -327,7 +327,7 @@ class Assembler {
   // Shapes by line text: the shape of text number n of shape_texts_ is
   // shape_store_[n].
   std::uint32_t shape_number(std::string_view text);
-  LineIndex shape_texts_;
+  OwnedTextIndex shape_texts_;
   StableVector<LineShape> shape_store_;
   std::vector<int> label_pool_;  // the shapes' leading label ids
   // Upper- and lower-cased first words, numbered for the shapes' op_id.

@@ -4,14 +4,12 @@
 
 int NameTable::intern(std::string_view name) {
   bool added;
-  std::uint32_t id = ids_.find_or_add(
-      name, [&](std::string_view n) -> std::string_view { return chars_.copy(n); }, added);
-  return static_cast<int>(id);
+  return static_cast<int>(ids_.find_or_add(name, added));
 }
 
 int NameTable::find(std::string_view name) const {
   std::uint32_t id = ids_.find(name);
-  return id == TextIndex::NONE ? -1 : static_cast<int>(id);
+  return id == OwnedTextIndex::NONE ? -1 : static_cast<int>(id);
 }
 
 void SeedReads::log_read(int id, bool present, Int value) {

@@ -13,7 +13,7 @@
 
 #include "asm/numbers.h"
 #include "asm/chunk_pool.h"
-#include "asm/text_index.h"
+#include "asm/owned_text_index.h"
 
 class NameTable {
  public:
@@ -28,16 +28,14 @@ class NameTable {
   std::string_view name(int id) const { return ids_.text(static_cast<std::uint32_t>(id)); }
   size_t size() const { return ids_.size(); }
   // Room for n more names without growing.
-  void reserve(size_t n) { ids_.reserve(ids_.size() + n); }
+  void reserve(size_t n) { ids_.reserve(n); }
   // Every id, ordered by the names' bytes (for UTF-8, code point order);
   // sorted once and kept until another name is interned.
   const std::vector<int>& ids_by_name() const;
 
  private:
-  // Each name is stored once, in a pool, which never moves it; the index
-  // views the stored texts and numbers them by id.
-  TextPool chars_;
-  TextIndex ids_;
+  // Each name is stored once, in the index, which never moves it.
+  OwnedTextIndex ids_;
   mutable std::vector<int> by_name_;
 };
 

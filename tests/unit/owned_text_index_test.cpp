@@ -1,14 +1,14 @@
-// The index of a program's distinct line texts.
+// The index that keeps copies of a program's distinct lines and names.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "asm/line_index.h"
+#include "asm/owned_text_index.h"
 
 namespace {
 
-std::uint32_t add(LineIndex& index, const std::string& text, bool expect_added) {
+std::uint32_t add(OwnedTextIndex& index, const std::string& text, bool expect_added) {
   bool added = !expect_added;
   std::uint32_t n = index.find_or_add(text, added);
   EXPECT_EQ(added, expect_added) << text;
@@ -17,9 +17,9 @@ std::uint32_t add(LineIndex& index, const std::string& text, bool expect_added) 
 
 }  // namespace
 
-TEST(LineIndex, NumbersTextsInOrderKeepsCopiesAndFindsThemAcrossGrowth) {
-  LineIndex index;
-  EXPECT_EQ(index.find("lda #1"), LineIndex::NONE);
+TEST(OwnedTextIndex, NumbersTextsInOrderKeepsCopiesAndFindsThemAcrossGrowth) {
+  OwnedTextIndex index;
+  EXPECT_EQ(index.find("lda #1"), OwnedTextIndex::NONE);
   // Enough texts to grow the table many times; a scratch buffer that is
   // overwritten after each add shows the index keeps copies.
   std::string scratch;
@@ -35,18 +35,18 @@ TEST(LineIndex, NumbersTextsInOrderKeepsCopiesAndFindsThemAcrossGrowth) {
     EXPECT_EQ(index.find(text), static_cast<std::uint32_t>(i));
     EXPECT_EQ(index.text(static_cast<std::uint32_t>(i)), text);
   }
-  EXPECT_EQ(index.find("    lda v20000"), LineIndex::NONE);
-  EXPECT_EQ(index.find("    lda v"), LineIndex::NONE);
-  EXPECT_EQ(index.find(""), LineIndex::NONE);
+  EXPECT_EQ(index.find("    lda v20000"), OwnedTextIndex::NONE);
+  EXPECT_EQ(index.find("    lda v"), OwnedTextIndex::NONE);
+  EXPECT_EQ(index.find(""), OwnedTextIndex::NONE);
   EXPECT_EQ(add(index, "", true), 20000u);  // the empty line is a line like any other
   EXPECT_EQ(add(index, "", false), 20000u);
   EXPECT_EQ(index.text(20000), "");
 }
 
-TEST(LineIndex, LongLinesBetweenShortOnesKeepEveryNumberAndText) {
+TEST(OwnedTextIndex, LongLinesBetweenShortOnesKeepEveryNumberAndText) {
   // Lines longer than a quarter of a shared block get blocks of their own;
   // the short lines around them go on filling the shared ones.
-  LineIndex index;
+  OwnedTextIndex index;
   index.reserve(8);  // far too little: the table grows past it
   std::vector<std::string> texts;
   for (int i = 0; i < 600; ++i) {
@@ -61,5 +61,5 @@ TEST(LineIndex, LongLinesBetweenShortOnesKeepEveryNumberAndText) {
   // Same length and same long prefix, different last byte: still apart.
   std::string near = texts[7];
   near.back() = 'Z';
-  EXPECT_EQ(index.find(near), LineIndex::NONE);
+  EXPECT_EQ(index.find(near), OwnedTextIndex::NONE);
 }

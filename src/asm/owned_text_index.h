@@ -1,9 +1,9 @@
 #pragma once
-// The program's distinct line texts, each kept as a copy and numbered in the
-// order it was first added.
+// Distinct texts (a program's lines, its names), each kept as a copy and
+// numbered in the order it was first added.
 //
-// Large programs look most of their lines up far from where they last saw
-// them, so every memory access of a lookup is likely a cache miss. A slot of
+// Large programs look most of their lines and names up far from where they
+// last saw them, so every memory access of a lookup is likely a cache miss. A slot of
 // the table holds 32 bits of the text's hash and where its copy lies; the copy
 // begins with its number and length. A lookup reads one run of slots and, when
 // the hash bits agree, the one copy: two places, where a table of numbers
@@ -15,13 +15,13 @@
 #include <string_view>
 #include <vector>
 
-class LineIndex {
+class OwnedTextIndex {
  public:
   static constexpr std::uint32_t NONE = UINT32_MAX;
 
-  LineIndex() = default;
-  LineIndex(const LineIndex&) = delete;
-  LineIndex& operator=(const LineIndex&) = delete;
+  OwnedTextIndex() = default;
+  OwnedTextIndex(const OwnedTextIndex&) = delete;
+  OwnedTextIndex& operator=(const OwnedTextIndex&) = delete;
 
   // The number of `text`; when it is new, a copy is added. `added` tells
   // which. Throws AsmError when the copies would outgrow what a slot can

@@ -1,4 +1,4 @@
-#include "asm/line_index.h"
+#include "asm/owned_text_index.h"
 
 #include <cstring>
 #include <new>
@@ -7,7 +7,7 @@
 #include "asm/asm_error.h"
 #include "asm/text_index.h"
 
-std::uint32_t LineIndex::find(std::string_view text) const {
+std::uint32_t OwnedTextIndex::find(std::string_view text) const {
   if (slot_count_ == 0) return NONE;
   const std::uint64_t hash = text_hash(text);
   const auto tag = static_cast<std::uint32_t>(hash);
@@ -21,7 +21,7 @@ std::uint32_t LineIndex::find(std::string_view text) const {
   }
 }
 
-std::uint32_t LineIndex::find_or_add(std::string_view text, bool& added) {
+std::uint32_t OwnedTextIndex::find_or_add(std::string_view text, bool& added) {
   added = false;
   if ((places_.size() + 1) * 4 > slot_count_ * 3) rehash(std::max<size_t>(1024, slot_count_ * 2));
   const std::uint64_t hash = text_hash(text);
@@ -41,10 +41,10 @@ std::uint32_t LineIndex::find_or_add(std::string_view text, bool& added) {
   return static_cast<std::uint32_t>(places_.size() - 1);
 }
 
-std::uint32_t LineIndex::store(std::string_view text) {
+std::uint32_t OwnedTextIndex::store(std::string_view text) {
   if (text.size() > UINT32_MAX - 8)
     throw AsmError("line too long: " + std::to_string(text.size()) + " bytes (at most 4294967287)");
-  if (places_.size() >= NONE) throw AsmError("program too large: too many distinct lines");
+  if (places_.size() >= NONE) throw AsmError("program too large: too many distinct texts");
   const size_t words = 2 + (text.size() + 3) / 4;
   size_t block;
   size_t offset;
@@ -52,11 +52,11 @@ std::uint32_t LineIndex::store(std::string_view text) {
     // A long line gets a block of its own; the shared block keeps its room.
     block = blocks_.size();
     offset = 0;
-    if (block + 1 >= MAX_BLOCKS) throw AsmError("program too large: too many distinct lines");
+    if (block + 1 >= MAX_BLOCKS) throw AsmError("program too large: too many distinct texts");
     blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(words));
   } else {
     if (used_ + words > BLOCK_WORDS) {
-      if (blocks_.size() + 1 >= MAX_BLOCKS) throw AsmError("program too large: too many distinct lines");
+      if (blocks_.size() + 1 >= MAX_BLOCKS) throw AsmError("program too large: too many distinct texts");
       shared_ = blocks_.size();
       blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(BLOCK_WORDS));
       used_ = 0;
@@ -74,13 +74,13 @@ std::uint32_t LineIndex::store(std::string_view text) {
   return place;
 }
 
-void LineIndex::reserve(size_t n) {
+void OwnedTextIndex::reserve(size_t n) {
   const size_t wanted = (places_.size() + n) / 3 * 4 + 4;
   if (wanted > slot_count_) rehash(wanted);
   places_.reserve(places_.size() + n);
 }
 
-void LineIndex::rehash(size_t slot_count) {
+void OwnedTextIndex::rehash(size_t slot_count) {
   // The old table goes first: the copies hold all it knew.
   slots_.reset();
   slot_count_ = 0;
