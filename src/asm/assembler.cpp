@@ -1,6 +1,7 @@
 #include "asm/assembler.h"
 
 #include <algorithm>
+#include <array>
 
 #include "asm/directive_table.h"
 #include "asm/directives.h"
@@ -176,9 +177,9 @@ const LineShape& Assembler::shape_of(std::string_view text) {
   return shape_store_[shape_number(text)];
 }
 
-std::uint32_t Assembler::shape_number(std::string_view text) {
+std::uint32_t Assembler::shape_number(std::string_view text, std::uint64_t hash) {
   bool added;
-  std::uint32_t n = shape_texts_.find_or_add(text, added);
+  std::uint32_t n = shape_texts_.find_or_add(text, hash, added);
   // The shape views its key's text, never the caller's.
   if (added) shape_store_.push_back(analyse_line(shape_texts_.text(n)));
   return n;
@@ -328,6 +329,16 @@ void Assembler::set_program(LineList&& lines) {
   shape_texts_.reserve(lines.size() / 3);
   names->reserve(lines.size() / 4);
   exprs_.reserve(lines.size() / 32);
+  // The lines ahead are hashed early and their slots fetched, so that the
+  // lookup of a line far from its last use finds its slot in the cache.
+  constexpr size_t AHEAD = 16;
+  std::array<std::uint64_t, AHEAD> hashes;
+  auto fetch = [&](size_t at, size_t line) {  // at: in the list now; line: in the program
+    std::uint64_t& hash = hashes[line % AHEAD];
+    hash = text_hash(lines[at].text);
+    shape_texts_.prefetch(hash);
+  };
+  for (size_t k = 0; k < AHEAD && k < lines.size(); ++k) fetch(k, k);
   while (!lines.empty()) {
     const SourceLine& line = lines.front();
     const auto index = static_cast<std::uint32_t>(program_.size());
@@ -336,8 +347,10 @@ void Assembler::set_program(LineList&& lines) {
         program_runs_.back().line_no + (index - program_runs_.back().first) != line_no)
       program_runs_.push_back({index, line_no, line.file});
     // Shape keys are copies: the source texts go below.
-    program_.push_back(shape_number(line.text));
+    const std::uint64_t hash = hashes[index % AHEAD];
+    program_.push_back(shape_number(line.text, hash));
     lines.pop_front();
+    if (lines.size() >= AHEAD) fetch(AHEAD - 1, index + AHEAD);
   }
   source_texts_.clear();
 }

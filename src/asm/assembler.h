@@ -326,7 +326,8 @@ class Assembler {
   ExprCache exprs_;
   // Shapes by line text: the shape of text number n of shape_texts_ is
   // shape_store_[n].
-  std::uint32_t shape_number(std::string_view text);
+  std::uint32_t shape_number(std::string_view text) { return shape_number(text, text_hash(text)); }
+  std::uint32_t shape_number(std::string_view text, std::uint64_t hash);
   OwnedTextIndex shape_texts_;
   StableVector<LineShape> shape_store_;
   std::vector<int> label_pool_;  // the shapes' leading label ids

@@ -22,9 +22,12 @@ std::uint32_t OwnedTextIndex::find(std::string_view text) const {
 }
 
 std::uint32_t OwnedTextIndex::find_or_add(std::string_view text, bool& added) {
+  return find_or_add(text, text_hash(text), added);
+}
+
+std::uint32_t OwnedTextIndex::find_or_add(std::string_view text, std::uint64_t hash, bool& added) {
   added = false;
   if ((places_.size() + 1) * 4 > slot_count_ * 3) rehash(std::max<size_t>(1024, slot_count_ * 2));
-  const std::uint64_t hash = text_hash(text);
   const auto tag = static_cast<std::uint32_t>(hash);
   size_t i = home(hash);
   for (;; i = i + 1 == slot_count_ ? 0 : i + 1) {

@@ -27,6 +27,14 @@ class OwnedTextIndex {
   // which. Throws AsmError when the copies would outgrow what a slot can
   // address.
   std::uint32_t find_or_add(std::string_view text, bool& added);
+  // The same, with the text's hash (text_hash) already known.
+  std::uint32_t find_or_add(std::string_view text, std::uint64_t hash, bool& added);
+  // Starts fetching the slot where a lookup of a text with this hash begins,
+  // so that a caller who knows its next texts can look them up without
+  // waiting for memory.
+  void prefetch(std::uint64_t hash) const {
+    if (slot_count_ != 0) __builtin_prefetch(&slots_[home(hash)]);
+  }
   // The number of `text`, or NONE.
   std::uint32_t find(std::string_view text) const;
   // The copy of text n; valid for the index's whole life.
