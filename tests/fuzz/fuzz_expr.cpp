@@ -2,6 +2,7 @@
 // symbol table, at several program counters, required and tolerant.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "asm/asm_error.h"
@@ -9,15 +10,18 @@
 #include "asm/symbol_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static SymbolTable symbols = [] {
-    SymbolTable t;
-    t.set("start", 0x8000);
-    t.set("ptr", 0x10);
-    t.set("RESET__loop", 0x8010);
-    t.set("big", 0x7fffffffffffffffLL);
-    t.set("neg", -1);
-    return t;
-  }();
+  // Every name an input mentions is interned in the table's names, so a
+  // long run starts afresh now and then to keep its memory flat.
+  static std::unique_ptr<SymbolTable> table;
+  if (!table || table->names().size() > 100000) {
+    table = std::make_unique<SymbolTable>();
+    table->set("start", 0x8000);
+    table->set("ptr", 0x10);
+    table->set("RESET__loop", 0x8010);
+    table->set("big", 0x7fffffffffffffffLL);
+    table->set("neg", -1);
+  }
+  const SymbolTable& symbols = *table;
   std::string_view text(reinterpret_cast<const char*>(data), size);
   for (Int pc : {Int{0}, Int{0x8000}, Int{-1}}) {
     for (bool required : {false, true}) {
