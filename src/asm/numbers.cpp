@@ -1,17 +1,24 @@
 #include "asm/numbers.h"
 
-std::string hex4(Int value) {
-  static const char* digits = "0123456789ABCDEF";
-  bool negative = value < 0;
+void append_hex4(std::string& out, Int value) {
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
+  const bool negative = value < 0;
   std::uint64_t magnitude =
       negative ? ~static_cast<std::uint64_t>(value) + 1 : static_cast<std::uint64_t>(value);
-  std::string out;
+  char buf[20];  // sign and sixteen digits at most
+  char* p = buf + sizeof buf;
   do {
-    out.insert(out.begin(), digits[magnitude & 15]);
+    *--p = DIGITS[magnitude & 15];
     magnitude >>= 4;
   } while (magnitude);
-  size_t width = negative ? 3 : 4;
-  if (out.size() < width) out.insert(0, width - out.size(), '0');
-  if (negative) out.insert(0, 1, '-');
+  const size_t width = negative ? 3 : 4;
+  while (static_cast<size_t>(buf + sizeof buf - p) < width) *--p = '0';
+  if (negative) *--p = '-';
+  out.append(p, static_cast<size_t>(buf + sizeof buf - p));
+}
+
+std::string hex4(Int value) {
+  std::string out;
+  append_hex4(out, value);
   return out;
 }

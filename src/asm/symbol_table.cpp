@@ -111,12 +111,8 @@ const std::vector<int>& NameTable::ids_by_name() const {
 }
 
 std::vector<std::pair<std::string, Int>> SymbolTable::sorted() const {
-  const NameTable& names = *names_;
   std::vector<std::pair<std::string, Int>> out;
   out.reserve(count_);
-  for (int id : names.ids_by_name()) {
-    auto i = static_cast<size_t>(id);
-    if (i < present_.size() && present_[i]) out.emplace_back(names.name(id), values_[i]);
-  }
+  for_each_sorted([&](std::string_view name, Int value) { out.emplace_back(name, value); });
   return out;
 }

@@ -129,6 +129,15 @@ class SymbolTable {
   std::vector<int> ids() const;
   // (name, value) pairs sorted by the names' character codes.
   std::vector<std::pair<std::string, Int>> sorted() const;
+  // Calls f(name, value) for each of them in that order, without a copy.
+  template <class F>
+  void for_each_sorted(F f) const {
+    const NameTable& names = *names_;
+    for (int id : names.ids_by_name()) {
+      auto i = static_cast<size_t>(id);
+      if (i < present_.size() && present_[i]) f(names.name(id), values_[i]);
+    }
+  }
 
  private:
   std::shared_ptr<NameTable> names_;

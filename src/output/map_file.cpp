@@ -24,11 +24,13 @@ std::string Assembler::format_map(std::optional<Int> bin_start, std::optional<In
   }
 
   out += "\nSYMBOLS\n";
-  for (const auto& [name, value] : symbols.sorted()) {
+  symbols.for_each_sorted([&](std::string_view name, Int value) {
     out += "  ";
     append_padded(out, name, 32);
-    out += " $" + hex4(value) + "\n";
-  }
+    out += " $";
+    append_hex4(out, value);
+    out += '\n';
+  });
 
   out += "\nLOCAL LABEL EXPANSIONS\n";
   for (const auto& [key, global] : local_expansions) out += "  " + key + " -> " + global + "\n";

@@ -2,11 +2,11 @@
 
 std::string Assembler::format_symbols() const {
   std::string out;
-  for (const auto& [name, value] : symbols.sorted()) {
+  symbols.for_each_sorted([&](std::string_view name, Int value) {
     out += name;
     out += " = $";
-    out += hex4(value);
+    append_hex4(out, value);
     out += '\n';
-  }
+  });
   return out.empty() ? "\n" : out;
 }

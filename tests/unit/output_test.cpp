@@ -452,3 +452,22 @@ TEST(IntelHex, RoundTripThroughObjcopy) {
 }
 
 }  // namespace
+
+TEST(Hex4, PadsToFourWithTheSignCountingAndKeepsEveryDigit) {
+  const std::pair<Int, const char*> cases[] = {
+      {0, "0000"},
+      {0x10, "0010"},
+      {0xFFFF, "FFFF"},
+      {0x12345, "12345"},
+      {-1, "-001"},
+      {-0x1234, "-1234"},
+      {INT64_MAX, "7FFFFFFFFFFFFFFF"},
+      {INT64_MIN, "-8000000000000000"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(hex4(value), text);
+    std::string out = "$";
+    append_hex4(out, value);
+    EXPECT_EQ(out, std::string("$") + text);
+  }
+}
