@@ -1,5 +1,6 @@
 #include "asm/owned_text_index.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -45,14 +46,14 @@ std::uint32_t OwnedTextIndex::find_or_add(std::string_view text, std::uint64_t h
 }
 
 std::uint32_t OwnedTextIndex::store(std::string_view text) {
-  if (text.size() > UINT32_MAX - 8)
-    throw AsmError("line too long: " + std::to_string(text.size()) + " bytes (at most 4294967287)");
+  if (text.size() > UINT32_MAX)
+    throw AsmError("line too long: " + std::to_string(text.size()) + " bytes (at most 4294967295)");
   if (places_.size() >= NONE) throw AsmError("program too large: too many distinct texts");
   const size_t words = 2 + (text.size() + 3) / 4;
   size_t block;
   size_t offset;
   if (words > BLOCK_WORDS / 4) {
-    // A long line gets a block of its own; the shared block keeps its room.
+    // A long text gets a block of its own; the shared block keeps its room.
     block = blocks_.size();
     offset = 0;
     if (block + 1 >= MAX_BLOCKS) throw AsmError("program too large: too many distinct texts");
@@ -84,6 +85,8 @@ void OwnedTextIndex::reserve(size_t n) {
 }
 
 void OwnedTextIndex::rehash(size_t slot_count) {
+  // home() scales 32 hash bits by the slot count.
+  if (slot_count > UINT32_MAX) throw AsmError("program too large: too many distinct texts");
   // The old table goes first: the copies hold all it knew.
   slots_.reset();
   slot_count_ = 0;
