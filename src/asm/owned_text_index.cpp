@@ -8,11 +8,9 @@
 #include "asm/asm_error.h"
 #include "asm/text_index.h"
 
-std::uint32_t OwnedTextIndex::find(std::string_view text) const {
-  if (slot_count_ == 0) return NONE;
-  const std::uint64_t hash = text_hash(text);
+std::uint32_t OwnedTextIndex::probe(std::string_view text, std::uint64_t hash, size_t& i) const {
   const auto tag = static_cast<std::uint32_t>(hash);
-  for (size_t i = home(hash);; i = i + 1 == slot_count_ ? 0 : i + 1) {
+  for (i = home(hash);; i = i + 1 == slot_count_ ? 0 : i + 1) {
     const Slot s = slots_[i];
     if (s.place == 0) return NONE;
     if (s.tag == tag) {
@@ -22,6 +20,12 @@ std::uint32_t OwnedTextIndex::find(std::string_view text) const {
   }
 }
 
+std::uint32_t OwnedTextIndex::find(std::string_view text) const {
+  if (slot_count_ == 0) return NONE;
+  size_t i;
+  return probe(text, text_hash(text), i);
+}
+
 std::uint32_t OwnedTextIndex::find_or_add(std::string_view text, bool& added) {
   return find_or_add(text, text_hash(text), added);
 }
@@ -29,18 +33,11 @@ std::uint32_t OwnedTextIndex::find_or_add(std::string_view text, bool& added) {
 std::uint32_t OwnedTextIndex::find_or_add(std::string_view text, std::uint64_t hash, bool& added) {
   added = false;
   if ((places_.size() + 1) * 4 > slot_count_ * 3) rehash(std::max<size_t>(1024, slot_count_ * 2));
-  const auto tag = static_cast<std::uint32_t>(hash);
-  size_t i = home(hash);
-  for (;; i = i + 1 == slot_count_ ? 0 : i + 1) {
-    const Slot s = slots_[i];
-    if (s.place == 0) break;
-    if (s.tag == tag) {
-      const std::uint32_t* copy = copy_at(s.place - 1);
-      if (same_text(text_of(copy), text)) return copy[0];
-    }
-  }
+  size_t i;
+  const std::uint32_t found = probe(text, hash, i);
+  if (found != NONE) return found;
   const std::uint32_t place = store(text);
-  slots_[i] = {tag, place + 1};
+  slots_[i] = {static_cast<std::uint32_t>(hash), place + 1};
   added = true;
   return static_cast<std::uint32_t>(places_.size() - 1);
 }

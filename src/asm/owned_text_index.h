@@ -65,6 +65,9 @@ class OwnedTextIndex {
   size_t home(std::uint64_t hash) const {
     return static_cast<size_t>(((hash >> 32) * slot_count_) >> 32);
   }
+  // The number of `text`, looking from its home slot on; NONE when it is
+  // absent, with i at the empty slot that ends the run.
+  std::uint32_t probe(std::string_view text, std::uint64_t hash, size_t& i) const;
   std::uint32_t store(std::string_view text);
   void rehash(size_t slot_count);
 
