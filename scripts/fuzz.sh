@@ -85,14 +85,19 @@ for t in "${targets[@]}"; do
   grep -E '^stat::number_of_executed_units|^#[0-9]+.*(DONE|pulse)' "$log" | tail -n 2 | sed 's/^/  /' || true
   # libFuzzer's timeout counts wall time, so a starved process on a busy
   # machine can report one falsely (and a slow unit, which is only a
-  # report): keep such an input only if it is still slow when run again
-  # alone.
+  # report): keep such an input only if it is still slow each time it is
+  # run again alone (three tries, a few seconds apart, as the machine's other
+  # work comes and goes).
   for f in "$artifacts"/timeout-* "$artifacts"/slow-unit-*; do
-    if timeout 10 "$out/fuzz/fuzz_$t" -timeout=1 "$f" >/dev/null 2>&1; then
-      echo "  not slow when run alone, dropped: $(basename "$f")"
-      rm -f "$f"
-      [ -z "$(ls -A "$artifacts")" ] && status=0
-    fi
+    for try in 1 2 3; do
+      if timeout 10 "$out/fuzz/fuzz_$t" -timeout=1 "$f" >/dev/null 2>&1; then
+        echo "  not slow when run alone, dropped: $(basename "$f")"
+        rm -f "$f"
+        [ -z "$(ls -A "$artifacts")" ] && status=0
+        break
+      fi
+      ((try < 3)) && sleep 5
+    done
   done
   found=("$artifacts"/*)
   if ((status != 0 || ${#found[@]})); then
