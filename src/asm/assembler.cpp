@@ -319,6 +319,19 @@ void Assembler::reset_for_pass() {
   ++pass_stamp;  // forgets every label definition of the previous pass
 }
 
+namespace {
+
+// The label a line starts with ("name:"), or empty.
+std::string_view leading_label(std::string_view text) {
+  text = trim_left_view(text);
+  const size_t n = identifier_length(text);
+  if (n == 0) return {};
+  const size_t colon = skip_spaces(text, n);
+  return colon < text.size() && text[colon] == ':' ? text.substr(0, n) : std::string_view();
+}
+
+}  // namespace
+
 void Assembler::set_program(LineList&& lines) {
   program_.clear();
   program_runs_.clear();
@@ -333,10 +346,13 @@ void Assembler::set_program(LineList&& lines) {
   // lookup of a line far from its last use finds its slot in the cache.
   constexpr size_t AHEAD = 16;
   std::array<std::uint64_t, AHEAD> hashes;
+  // A new line's leading label is looked up too: its name is fetched as well.
   auto fetch = [&](size_t at, size_t line) {  // at: in the list now; line: in the program
+    const std::string_view text = lines[at].text;
     std::uint64_t& hash = hashes[line % AHEAD];
-    hash = text_hash(lines[at].text);
+    hash = text_hash(text);
     shape_texts_.prefetch(hash);
+    names->prefetch(leading_label(text));
   };
   for (size_t k = 0; k < AHEAD && k < lines.size(); ++k) fetch(k, k);
   while (!lines.empty()) {
@@ -354,6 +370,21 @@ void Assembler::set_program(LineList&& lines) {
   }
   source_texts_.clear();
 }
+
+namespace {
+
+// The name an operand starts with, after any "#", "(", "<" or ">"; empty when
+// it starts with something else.
+std::string_view leading_name(std::string_view operand) {
+  size_t i = 0;
+  while (i < operand.size() && (operand[i] == ' ' || operand[i] == '\t' || operand[i] == '#' ||
+                                operand[i] == '(' || operand[i] == '<' || operand[i] == '>'))
+    ++i;
+  operand.remove_prefix(i);
+  return operand.substr(0, identifier_length(operand));
+}
+
+}  // namespace
 
 void Assembler::pass_program(bool emit) {
   emitting_ = emit;
@@ -374,7 +405,16 @@ void Assembler::pass_program(bool emit) {
     line.text = LineText::viewing(shape_texts_.text(program_[li]));
     return line;
   };
+  // The first pass analyses each instruction line's operand when it first
+  // meets the line, and looks the operand's name up then, usually long after
+  // the name was first met: the name's slot is fetched a few lines ahead.
+  constexpr size_t AHEAD = 8;
   for (size_t li = 0; li < program_.size(); ++li) {
+    if (li + AHEAD < program_.size()) {
+      const LineShape& next = shape_store_[program_[li + AHEAD]];
+      if (next.kind == LineShape::Kind::instruction && next.detail == LineShape::NO_DETAIL)
+        names->prefetch(leading_name(next.rest()));
+    }
     const LineShape& shape = shape_store_[program_[li]];
     switch (shape.cond) {
       case LineShape::Cond::if_: {

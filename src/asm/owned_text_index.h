@@ -32,7 +32,7 @@ class OwnedTextIndex {
   // Starts fetching the slot where a lookup of a text with this hash begins,
   // so that a caller who knows its next texts can look them up without
   // waiting for memory.
-  void prefetch(std::uint64_t hash) const {
+  [[gnu::always_inline]] void prefetch(std::uint64_t hash) const {
     if (slot_count_ != 0) __builtin_prefetch(&slots_[home(hash)]);
   }
   // The number of `text`, or NONE.

@@ -14,6 +14,7 @@
 #include "asm/numbers.h"
 #include "asm/chunk_pool.h"
 #include "asm/owned_text_index.h"
+#include "asm/text_index.h"
 
 class NameTable {
  public:
@@ -29,6 +30,11 @@ class NameTable {
   size_t size() const { return ids_.size(); }
   // Room for n more names without growing.
   void reserve(size_t n) { ids_.reserve(n); }
+  // Starts fetching what a lookup of `name` reads first. Always inlined: as
+  // a call the compiler would see no effect in it and drop it.
+  [[gnu::always_inline]] void prefetch(std::string_view name) const {
+    if (!name.empty()) ids_.prefetch(text_hash(name));
+  }
   // Every id, ordered by the names' bytes (for UTF-8, code point order);
   // sorted once and kept until another name is interned.
   const std::vector<int>& ids_by_name() const;
