@@ -321,12 +321,23 @@ void Assembler::reset_for_pass() {
 
 namespace {
 
-// The label a line starts with ("name:"), or empty.
+// From this many lines on, the tables of distinct lines and names outgrow
+// the processor's caches and fetching their slots ahead pays; below, it
+// costs more than it saves (measured at 200,000 lines: 7% slower; at
+// 1,000,000: 10% faster).
+constexpr size_t FETCH_AHEAD_LINES = 500000;
+
+// The label a line starts with ("name:"), or empty. Only a hint for fetching
+// ahead: blanks other than spaces and tabs before it hide it.
 std::string_view leading_label(std::string_view text) {
-  text = trim_left_view(text);
+  auto blank = [&](size_t i) { return i < text.size() && (text[i] == ' ' || text[i] == '\t'); };
+  size_t i = 0;
+  while (blank(i)) ++i;
+  text.remove_prefix(i);
   const size_t n = identifier_length(text);
   if (n == 0) return {};
-  const size_t colon = skip_spaces(text, n);
+  size_t colon = n;
+  while (blank(colon)) ++colon;
   return colon < text.size() && text[colon] == ':' ? text.substr(0, n) : std::string_view();
 }
 
@@ -342,8 +353,10 @@ void Assembler::set_program(LineList&& lines) {
   shape_texts_.reserve(lines.size() / 3);
   names->reserve(lines.size() / 4);
   exprs_.reserve(lines.size() / 32);
-  // The lines ahead are hashed early and their slots fetched, so that the
-  // lookup of a line far from its last use finds its slot in the cache.
+  // In a large program the lines ahead are hashed early and their slots
+  // fetched, so that the lookup of a line far from its last use finds its
+  // slot in the cache.
+  const bool fetch_ahead = lines.size() >= FETCH_AHEAD_LINES;
   constexpr size_t AHEAD = 16;
   std::array<std::uint64_t, AHEAD> hashes;
   // A new line's leading label is looked up too: its name is fetched as well.
@@ -354,7 +367,8 @@ void Assembler::set_program(LineList&& lines) {
     shape_texts_.prefetch(hash);
     names->prefetch(leading_label(text));
   };
-  for (size_t k = 0; k < AHEAD && k < lines.size(); ++k) fetch(k, k);
+  if (fetch_ahead)
+    for (size_t k = 0; k < AHEAD && k < lines.size(); ++k) fetch(k, k);
   while (!lines.empty()) {
     const SourceLine& line = lines.front();
     const auto index = static_cast<std::uint32_t>(program_.size());
@@ -363,10 +377,10 @@ void Assembler::set_program(LineList&& lines) {
         program_runs_.back().line_no + (index - program_runs_.back().first) != line_no)
       program_runs_.push_back({index, line_no, line.file});
     // Shape keys are copies: the source texts go below.
-    const std::uint64_t hash = hashes[index % AHEAD];
+    const std::uint64_t hash = fetch_ahead ? hashes[index % AHEAD] : text_hash(line.text);
     program_.push_back(shape_number(line.text, hash));
     lines.pop_front();
-    if (lines.size() >= AHEAD) fetch(AHEAD - 1, index + AHEAD);
+    if (fetch_ahead && lines.size() >= AHEAD) fetch(AHEAD - 1, index + AHEAD);
   }
   source_texts_.clear();
 }
@@ -407,10 +421,12 @@ void Assembler::pass_program(bool emit) {
   };
   // The first pass analyses each instruction line's operand when it first
   // meets the line, and looks the operand's name up then, usually long after
-  // the name was first met: the name's slot is fetched a few lines ahead.
+  // the name was first met: in a large program the name's slot is fetched a
+  // few lines ahead.
+  const bool fetch_ahead = program_.size() >= FETCH_AHEAD_LINES;
   constexpr size_t AHEAD = 8;
   for (size_t li = 0; li < program_.size(); ++li) {
-    if (li + AHEAD < program_.size()) {
+    if (fetch_ahead && li + AHEAD < program_.size()) {
       const LineShape& next = shape_store_[program_[li + AHEAD]];
       if (next.kind == LineShape::Kind::instruction && next.detail == LineShape::NO_DETAIL)
         names->prefetch(leading_name(next.rest()));

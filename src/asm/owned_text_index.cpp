@@ -8,7 +8,7 @@
 #include "asm/asm_error.h"
 #include "asm/text_index.h"
 
-std::uint32_t OwnedTextIndex::probe(std::string_view text, std::uint64_t hash, size_t& i) const {
+inline std::uint32_t OwnedTextIndex::probe(std::string_view text, std::uint64_t hash, size_t& i) const {
   const auto tag = static_cast<std::uint32_t>(hash);
   for (i = home(hash);; i = i + 1 == slot_count_ ? 0 : i + 1) {
     const Slot s = slots_[i];

@@ -67,7 +67,8 @@ class OwnedTextIndex {
   }
   // The number of `text`, looking from its home slot on; NONE when it is
   // absent, with i at the empty slot that ends the run.
-  std::uint32_t probe(std::string_view text, std::uint64_t hash, size_t& i) const;
+  [[gnu::always_inline]] std::uint32_t probe(std::string_view text, std::uint64_t hash,
+                                             size_t& i) const;
   std::uint32_t store(std::string_view text);
   void rehash(size_t slot_count);
 

@@ -23,36 +23,29 @@ std::string_view line_number_text(Int line_no, char (&buf)[24]) {
   return {buf, n + num_len};
 }
 
-// One row: file, line number, segment, address, bytes and the source text.
-// The emitting pass writes one for every line of the program, so the row is
-// formatted in one piece and appended at once.
-void append_row(std::string& out, std::string_view file_column, std::string_view line_number,
-                std::string_view seg_column, Int addr, std::span<const std::uint8_t> data,
-                std::string_view text) {
+// One row: its head (file, line number, segment and the address's "$"),
+// then the address, the bytes and the source text. The emitting pass writes
+// one for every line of the program, so the row is formatted in one piece
+// and appended at once.
+void append_row(std::string& out, std::string_view head, Int addr,
+                std::span<const std::uint8_t> data, std::string_view text) {
   static constexpr char DIGITS[] = "0123456789ABCDEF";
   static constexpr char BLANK_FIELD[BYTE_FIELD_WIDTH + 1] =
       "                                                ";
   // An address beyond sixteen bits is written as hex4 writes it.
   const bool short_addr = addr >= 0 && addr <= 0xFFFF;
-  const std::string long_addr = short_addr ? std::string() : hex4(addr);
+  std::string long_addr;
+  if (!short_addr) long_addr = hex4(addr);
   // Room for every column at its widest.
-  const size_t room = file_column.size() + line_number.size() + 1 + seg_column.size() + 2 +
-                      (short_addr ? 4 : long_addr.size()) + 2 + BYTE_FIELD_WIDTH + 4 + 3 +
-                      text.size() + 1;
+  const size_t room = head.size() + (short_addr ? 4 : long_addr.size()) + 2 + BYTE_FIELD_WIDTH +
+                      4 + 3 + text.size() + 1;
   char small[256];
   std::string large;
   if (room > sizeof small) large.resize(room);
   char* const start = room > sizeof small ? large.data() : small;
   char* p = start;
-  std::memcpy(p, file_column.data(), file_column.size());
-  p += file_column.size();
-  std::memcpy(p, line_number.data(), line_number.size());
-  p += line_number.size();
-  *p++ = ' ';
-  std::memcpy(p, seg_column.data(), seg_column.size());
-  p += seg_column.size();
-  *p++ = ' ';
-  *p++ = '$';
+  std::memcpy(p, head.data(), head.size());
+  p += head.size();
   if (short_addr) {
     for (int shift = 12; shift >= 0; shift -= 4) *p++ = DIGITS[(addr >> shift) & 15];
   } else {
@@ -81,6 +74,17 @@ void append_row(std::string& out, std::string_view file_column, std::string_view
   out.append(start, static_cast<size_t>(p - start));
 }
 
+// A row's head: "name:", the line number, a blank, the padded segment name,
+// a blank and "$".
+void append_head(std::string& out, std::string_view file_column, std::string_view line_number,
+                 std::string_view seg_column) {
+  out += file_column;
+  out += line_number;
+  out += ' ';
+  out += seg_column;
+  out += " $";
+}
+
 }  // namespace
 
 void append_listing_row(std::string& out, std::string_view file, Int line_no, std::string_view seg,
@@ -90,36 +94,49 @@ void append_listing_row(std::string& out, std::string_view file, Int line_no, st
   std::string seg_column;
   append_padded(seg_column, seg, 8);
   char number[24];
-  append_row(out, file_column, line_number_text(line_no, number), seg_column, addr, data, text);
+  std::string head;
+  append_head(head, file_column, line_number_text(line_no, number), seg_column);
+  append_row(out, head, addr, data, text);
 }
 
 void ListingRowWriter::append(std::string& out, std::string_view file, Int line_no,
                               std::string_view seg, Int addr, std::span<const std::uint8_t> data,
                               std::string_view text) {
+  bool new_head = false;
   if (file.data() != file_at_ || file.size() != file_size_) {
     file_at_ = file.data();
     file_size_ = file.size();
     file_column_.assign(base_name(file));
     file_column_ += ':';
+    new_head = true;
   }
   if (seg != seg_) {
     seg_.assign(seg);
     seg_column_.clear();
     append_padded(seg_column_, seg, 8);
+    new_head = true;
   }
   // Rows usually follow their lines one by one: the next number is the
-  // last one's digits counted up.
-  if (line_digits_ > 0 && line_no > 0 && line_no == last_line_ + 1) {
+  // last one's digits counted up, in the head itself (unless the head is
+  // made afresh anyway).
+  if (!new_head && line_digits_ > 0 && line_no > 0 && line_no == last_line_ + 1) {
+    char* digits = head_.data() + file_column_.size();
     size_t i = line_digits_;
-    while (i > 0 && line_text_[i - 1] == '9') line_text_[--i] = '0';
-    if (i > 0) ++line_text_[i - 1];
-    else line_digits_ = line_number_text(line_no, line_text_).size();  // one digit more
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i > 0) ++digits[i - 1];
+    else new_head = true;  // one digit more
   } else {
-    line_digits_ = line_number_text(line_no, line_text_).size();
+    new_head = true;
   }
   last_line_ = line_no;
-  append_row(out, file_column_, std::string_view(line_text_, line_digits_), seg_column_, addr, data,
-             text);
+  if (new_head) {
+    char number[24];
+    std::string_view digits = line_number_text(line_no, number);
+    line_digits_ = digits.size();
+    head_.clear();
+    append_head(head_, file_column_, digits, seg_column_);
+  }
+  append_row(out, head_, addr, data, text);
 }
 
 namespace {

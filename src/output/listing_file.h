@@ -30,6 +30,6 @@ class ListingRowWriter {
   std::string seg_;
   std::string seg_column_;   // the name padded to its width
   Int last_line_ = 0;        // the line number of the last row
-  char line_text_[24] = {};  // and its text, line_digits_ long
-  size_t line_digits_ = 0;
+  size_t line_digits_ = 0;   // its digits, in the head after the file column
+  std::string head_;         // the last row's head: file, line number, segment
 };

@@ -104,14 +104,17 @@ TEST(FormatListing, WriterRowsMatchSingleRows) {
   ListingRowWriter writer;
   std::string written, single;
   const Bytes data{0xA9, 0x01};
+  // Files of other name lengths and segments change between rows whose
+  // numbers follow each other.
   for (Int n : numbers) {
-    const char* file = n % 3 == 0 ? "/p/a.asm" : "/p/b.inc";
-    writer.append(written, file, n, "CODE", 0x8000 + n, data, "  lda #1");
-    append_listing_row(single, file, n, "CODE", 0x8000 + n, data, "  lda #1");
+    const char* file = n % 3 == 0 ? "/p/a.asm" : "/p/a_much_longer_name.inc";
+    const char* seg = n % 5 == 0 ? "ZP" : "CODE";
+    writer.append(written, file, n, seg, 0x8000 + n, data, "  lda #1");
+    append_listing_row(single, file, n, seg, 0x8000 + n, data, "  lda #1");
   }
   EXPECT_EQ(written, single);
   EXPECT_NE(written.find("a.asm:9999 CODE"), std::string::npos);
-  EXPECT_NE(written.find("b.inc:10000 CODE"), std::string::npos);
+  EXPECT_NE(written.find("a_much_longer_name.inc:10000 ZP"), std::string::npos);
   EXPECT_NE(written.find("a.asm:0099 CODE"), std::string::npos);
 }
 
