@@ -213,6 +213,8 @@ class Assembler {
   // Takes over the lines the text stages made as the program the passes run
   // (freeing them as it goes), analysing each distinct text once.
   void set_program(LineList&& lines);
+  // How many distinct line texts the program has.
+  size_t distinct_lines() const { return shape_texts_.size(); }
   // One pass over the program.
   void pass_program(bool emit);
   void handle_line(const SourceLine& line, bool emit);

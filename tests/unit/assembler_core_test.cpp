@@ -267,4 +267,29 @@ TEST(Segment, FinishPadsAndRejectsOverflow) {
   }
 }
 
+// A program large enough that its lines are looked up with their slots
+// fetched ahead: every distinct text is numbered once, however far apart its
+// uses are, and the program's lines stay the texts they were.
+TEST(Program, LargeProgramNumbersEachDistinctLineOnce) {
+  constexpr int DISTINCT = 40000;
+  constexpr int LINES = 640000;
+  std::vector<std::string> texts;
+  for (int i = 0; i < DISTINCT; ++i)
+    texts.push_back(i % 4 == 0 ? "l" + std::to_string(i) + ":" : "    lda v" + std::to_string(i));
+  LineList lines;
+  const FilePath file("/p/big.asm");
+  // Each text comes back after all the others, with the order stirred.
+  for (int k = 0; k < LINES; ++k) {
+    const int i = static_cast<int>((static_cast<long long>(k) * 7919) % DISTINCT);
+    lines.push_back(SourceLine{file, k + 1, LineText::viewing(texts[static_cast<size_t>(i)])});
+  }
+  Assembler a;
+  a.set_program(std::move(lines));
+  EXPECT_EQ(a.distinct_lines(), static_cast<size_t>(DISTINCT));
+  // Later lookups of the same texts find them where the program put them.
+  for (int i : {0, 1, 7919, DISTINCT - 1})
+    a.handle_line(SourceLine{file, 1, texts[static_cast<size_t>(i)]}, false);
+  EXPECT_EQ(a.distinct_lines(), static_cast<size_t>(DISTINCT));
+}
+
 }  // namespace
