@@ -3,7 +3,6 @@
 // dense id once; the tables of a run (symbols, constants, the previous pass's
 // table) are vectors indexed by that id, so lookups in the passes never hash
 // a string and comparing two passes' tables is a vector comparison.
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "asm/numbers.h"
-#include "asm/chunk_pool.h"
 #include "asm/owned_text_index.h"
 #include "asm/text_index.h"
 
