@@ -6,7 +6,7 @@ packages=(g++ cmake make pkg-config ccache libutf8proc-dev libfmt-dev libabsl-de
           cc65 binutils clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok installed" ]] || missing+=("$p")
 done
 # Node.js may come from another source that bundles npm; only ask Debian for
 # it when the commands are missing.

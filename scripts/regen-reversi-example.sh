@@ -78,10 +78,14 @@ for f in "${files[@]}"; do
 done
 if ((check)); then
   # nothing in the example that this script does not make (bg and chr: regen-assets.sh)
+  # (a lookup table, not "printf | grep -q": under pipefail that fails
+  # whenever grep stops reading before printf has written everything)
+  declare -A made=()
+  for f in "${files[@]}"; do made[$f]=1; done
   while IFS= read -r f; do
     f=${f#"$root/$rel/"}
     case "$f" in assets/bg/*|assets/chr/*) continue ;; esac
-    printf '%s\n' "${files[@]}" | grep -qxF "$f" || { echo "unexpected: $rel/$f"; stale=1; }
+    [[ -n ${made[$f]-} ]] || { echo "unexpected: $rel/$f"; stale=1; }
   done < <(find "$root/$rel" -type f)
   ((stale == 0)) || { echo "run scripts/regen-reversi-example.sh to regenerate" >&2; exit 1; }
   echo "the reversi example project is current"
