@@ -1,6 +1,7 @@
 #include <malloc.h>
 
 #include "cli/entry.h"
+#include "output/file_write.h"
 
 namespace {
 
@@ -17,5 +18,7 @@ void tune_heap() {
 
 int main(int argc, char** argv) {
   tune_heap();
-  return zavo_main(argc, argv);
+  int status = zavo_main(argc, argv);
+  wait_for_replaced_files();
+  return status;
 }

@@ -5,8 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "asm/asm_error.h"
 
@@ -61,6 +66,7 @@ struct Target {
   fs::path target;
   bool exists = false;
   mode_t mode = 0;
+  off_t old_size = 0;  // of the file being replaced
 };
 
 Target resolve_target(const std::string& path) {
@@ -83,6 +89,7 @@ Target resolve_target(const std::string& path) {
     fs::path real = fs::canonical(t.target, ec);
     if (!ec) t.target = real;
     t.mode = st.st_mode & 07777;
+    t.old_size = st.st_size;
   } else {
     struct stat lst;
     if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
@@ -110,11 +117,69 @@ int open_temp(const Target& t, std::string& tmp) {
   return fd;
 }
 
+// Replaced files from this size on are removed on a thread of their own.
+// Where the file system gives freed blocks back to the device at once
+// (ext4 mounted with "discard"), dropping a 100 MB listing holds the caller
+// for tens of milliseconds; on the side, that overlaps the remaining work.
+constexpr off_t REMOVE_ON_THE_SIDE_FROM = off_t{4} << 20;
+
+class ReplacedFiles {
+ public:
+  ~ReplacedFiles() { wait(); }
+
+  void remove(std::string path) {
+    try {
+      std::lock_guard<std::mutex> lock(mutex_);
+      removers_.emplace_back([path] { ::unlink(path.c_str()); });
+    } catch (const std::system_error&) {
+      ::unlink(path.c_str());  // no thread to spare: remove it now
+    }
+  }
+
+  void wait() {
+    std::vector<std::thread> removers;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      removers.swap(removers_);
+    }
+    for (std::thread& r : removers) r.join();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> removers_;
+};
+
+ReplacedFiles& replaced_files() {
+  static ReplacedFiles files;
+  return files;
+}
+
+// Puts tmp in place of a large existing target by swapping the two names,
+// so that the old file, now under tmp's name, can be removed on the side.
+// False (nothing changed) where the swap is not to be had.
+bool swap_into_place(const Target& t, const std::string& tmp) {
+  if (!t.exists || t.old_size < REMOVE_ON_THE_SIDE_FROM) return false;
+  if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, t.target.c_str(), RENAME_EXCHANGE) != 0)
+    return false;
+  // Whatever was swapped out goes; should something other than a file have
+  // taken the target's place meanwhile, it is swapped back and the plain
+  // rename reports it.
+  struct stat old;
+  if (::lstat(tmp.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
+    if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, t.target.c_str(), RENAME_EXCHANGE) == 0)
+      return false;
+  }
+  replaced_files().remove(tmp);
+  return true;
+}
+
 // Closes fd and renames tmp over the target; on failure removes tmp and throws.
 void close_and_rename(const std::string& path, const Target& t, int fd, const std::string& tmp,
                       int err) {
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err == 0 && ::rename(tmp.c_str(), t.target.c_str()) != 0) err = errno;
+  if (err == 0 && !swap_into_place(t, tmp) && ::rename(tmp.c_str(), t.target.c_str()) != 0)
+    err = errno;
   if (err) {
     ::unlink(tmp.c_str());
     fail(path, std::strerror(err));
@@ -122,6 +187,8 @@ void close_and_rename(const std::string& path, const Target& t, int fd, const st
 }
 
 }  // namespace
+
+void wait_for_replaced_files() { replaced_files().wait(); }
 
 void write_file_atomic(const std::string& path, std::string_view content) {
   Target t = resolve_target(path);

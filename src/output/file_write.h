@@ -7,7 +7,11 @@
 #include <string_view>
 
 // Throws AsmError with a readable message when the file cannot be written.
+// A large file that is replaced is removed on a thread of its own once the
+// new one is in place; wait_for_replaced_files() waits for those removals
+// (and runs by itself when the program ends).
 void write_file_atomic(const std::string& path, std::string_view content);
+void wait_for_replaced_files();
 
 // A file made piece by piece that, like write_file_atomic, replaces its path
 // only whole. Pieces are appended to text(); once they pass `spill_at` bytes

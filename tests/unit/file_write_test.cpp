@@ -42,6 +42,28 @@ TEST(WriteFileAtomic, ReplacesWholeAndLeavesNoTemporaryFile) {
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.bin"});
 }
 
+// A large file that is replaced goes on a thread of its own; what the
+// caller sees is the same as for a small one.
+TEST(WriteFileAtomic, ReplacesALargeFileWhole) {
+  zt::TempDir dir;
+  const std::string old_text(6 << 20, 'o');
+  fs::path path = dir.write("big.lst", old_text);
+  ::chmod(path.c_str(), 0640);
+  fs::create_directory(dir / "keep");
+  fs::create_hard_link(path, dir / "keep" / "old.lst");
+  for (const std::string& text : {std::string(5 << 20, 'n'), std::string("short")}) {
+    write_file_atomic(path.string(), text);
+    EXPECT_EQ(zt::read_file(path), text);
+  }
+  wait_for_replaced_files();
+  EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"big.lst", "keep"}));
+  // Another name of the old file still holds it, as after a rename.
+  EXPECT_EQ(zt::read_file(dir / "keep" / "old.lst"), old_text);
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
 TEST(WriteFileAtomic, KeepsThePermissionsOfAnExistingFile) {
   zt::TempDir dir;
   fs::path path = dir.write("run.sh", "old");
