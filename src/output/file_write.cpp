@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "asm/asm_error.h"
@@ -207,22 +209,105 @@ void write_file_atomic(const std::string& path, std::string_view content) {
 
 // ---------------------------------------------------------------------------
 
+// The temporary file of a StagedFile, with a writer thread of its own: a
+// full buffer handed over is written while the next one fills, so building
+// the text and copying it into the file system overlap. Without a thread to
+// spare, buffers are written as they are handed over.
 struct StagedFile::Temp {
   Target target;
   std::string name;
   int fd = -1;
-  int error = 0;  // the first failed write's errno
+
+  // Dropped unfinished: the temporary file goes.
+  ~Temp() {
+    stop_writer();
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(name.c_str());
+    }
+  }
+
+  void start_writer() {
+    try {
+      writer_ = std::thread([this] { write_handed_over(); });
+    } catch (const std::system_error&) {
+    }
+  }
+
+  // Takes text's contents to be written; text keeps a cleared buffer.
+  void hand_over(std::string& text) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    if (error_ != 0) {
+      text.clear();  // the file has failed already; nothing more goes in
+      return;
+    }
+    if (!writer_.joinable()) {
+      error_ = write_all(fd, text);
+      text.clear();
+      return;
+    }
+    pending_.swap(text);
+    text.clear();
+    busy_ = true;
+    changed_.notify_all();
+  }
+
+  // Waits until everything handed over is written; the first failure's
+  // errno, or 0.
+  int settle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    return error_;
+  }
+
+  // Settles and starts the file afresh.
+  void rewind() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_; });
+    error_ = 0;
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) error_ = errno;
+  }
+
+  void stop_writer() {
+    if (!writer_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    writer_.join();
+  }
+
+ private:
+  void write_handed_over() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return busy_ || stop_; });
+      if (!busy_) return;
+      lock.unlock();
+      int err = write_all(fd, pending_);
+      pending_.clear();
+      lock.lock();
+      if (error_ == 0) error_ = err;
+      busy_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  std::thread writer_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string pending_;  // handed over, being written
+  bool busy_ = false;    // pending_ is being written
+  bool stop_ = false;
+  int error_ = 0;        // the first failed write's errno
 };
 
 StagedFile::StagedFile(std::string path, size_t spill_at)
     : path_(std::move(path)), spill_at_(spill_at) {}
 
-StagedFile::~StagedFile() {
-  if (temp_) {
-    ::close(temp_->fd);
-    ::unlink(temp_->name.c_str());
-  }
-}
+StagedFile::~StagedFile() = default;
 
 void StagedFile::spill_if_large() {
   if (text_.size() < spill_at_ || keep_in_memory_) return;
@@ -238,22 +323,18 @@ void StagedFile::spill_if_large() {
         return;
       }
       temp_ = std::move(t);
+      temp_->start_writer();
     } catch (const AsmError&) {
       keep_in_memory_ = true;
       return;
     }
   }
-  if (temp_->error == 0) temp_->error = write_all(temp_->fd, text_);
-  text_.clear();
+  temp_->hand_over(text_);
 }
 
 void StagedFile::restart() {
   text_.clear();
-  if (temp_) {
-    temp_->error = 0;
-    if (::ftruncate(temp_->fd, 0) != 0 || ::lseek(temp_->fd, 0, SEEK_SET) != 0)
-      temp_->error = errno;
-  }
+  if (temp_) temp_->rewind();
 }
 
 void StagedFile::finish() {
@@ -263,7 +344,11 @@ void StagedFile::finish() {
     return;
   }
   std::unique_ptr<Temp> t = std::move(temp_);
-  int err = t->error ? t->error : write_all(t->fd, text_);
+  int err = t->settle();
+  t->stop_writer();
+  if (err == 0) err = write_all(t->fd, text_);
   text_.clear();
-  close_and_rename(path_, t->target, t->fd, t->name, err);
+  // The temporary file is closed and renamed (or removed) here, not by Temp.
+  const int fd = std::exchange(t->fd, -1);
+  close_and_rename(path_, t->target, fd, t->name, err);
 }

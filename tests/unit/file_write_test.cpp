@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include <fstream>
 
@@ -173,6 +177,62 @@ TEST(StagedFile, SpillsAsItGrowsAndReplacesOnlyWhenFinished) {
     dropped.spill_if_large();
   }
   EXPECT_EQ(zt::read_file(path), "0123456789tail");
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.lst"});
+}
+
+// Pieces are written on a thread of their own while the next ones fill:
+// they must arrive whole and in order, also across a restart.
+TEST(StagedFile, ManyPiecesArriveInOrder) {
+  zt::TempDir dir;
+  std::string path = (dir / "out.lst").string();
+  std::string expected;
+  {
+    StagedFile f(path, 64);
+    for (int round = 0; round < 2; ++round) {
+      expected.clear();
+      for (int i = 0; i < 20000; ++i) {
+        std::string row = "row " + std::to_string(round) + "/" + std::to_string(i) + "\n";
+        f.text() += row;
+        expected += row;
+        f.spill_if_large();
+      }
+      if (round == 0) f.restart();
+    }
+    f.finish();
+  }
+  EXPECT_EQ(zt::read_file(path), expected);
+  EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.lst"});
+}
+
+// A write that fails on the writer's thread (here: past the file-size limit)
+// is reported by finish(), and the old file stays.
+TEST(StagedFile, AFailedWriteIsReportedByFinish) {
+  zt::TempDir dir;
+  std::string path = (dir / "out.lst").string();
+  write_file_atomic(path, "old");
+  struct rlimit saved;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string message = "(no error)";
+  {
+    StagedFile f(path, 1000);
+    try {
+      for (int i = 0; i < 100; ++i) {
+        f.text() += std::string(300, 'x');
+        f.spill_if_large();
+      }
+      f.finish();
+    } catch (const AsmError& e) {
+      message = e.message();
+    }
+  }
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(message, "cannot write " + path + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(zt::read_file(path), "old");
   EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"out.lst"});
 }
 
