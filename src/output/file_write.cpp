@@ -130,12 +130,20 @@ class ReplacedFiles {
   ~ReplacedFiles() { wait(); }
 
   void remove(std::string path) {
+    // A long-lived caller that replaces many large files keeps a bounded
+    // number of threads: past the limit, the earlier removals end first.
+    if (count() >= MAX_REMOVERS) wait();
     try {
       std::lock_guard<std::mutex> lock(mutex_);
       removers_.emplace_back([path] { ::unlink(path.c_str()); });
     } catch (const std::system_error&) {
       ::unlink(path.c_str());  // no thread to spare: remove it now
     }
+  }
+
+  size_t count() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return removers_.size();
   }
 
   void wait() {
@@ -148,6 +156,7 @@ class ReplacedFiles {
   }
 
  private:
+  static constexpr size_t MAX_REMOVERS = 8;
   std::mutex mutex_;
   std::vector<std::thread> removers_;
 };

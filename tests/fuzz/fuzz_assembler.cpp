@@ -10,6 +10,7 @@
 #include "asm/asm_error.h"
 #include "asm/assembler.h"
 #include "fuzz_input.h"
+#include "output/file_write.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const char* const NAMES[] = {"main.asm", "a.inc", "b.inc", "data.bin"};
@@ -27,7 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const AsmError&) {
   }
   // The texts of a run live as long as the process; release them so that
-  // one input does not carry the memory of all earlier ones.
+  // one input does not carry the memory of all earlier ones. Nor does any
+  // removal of a replaced output go on into the next input.
   LineText::release_all();
+  wait_for_replaced_files();
   return 0;
 }
