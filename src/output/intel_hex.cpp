@@ -1,6 +1,7 @@
 #include "output/intel_hex.h"
 
-#include <limits>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -8,25 +9,29 @@ namespace {
 // The 64 KB block of an address, rounded toward minus infinity.
 Int upper_of(Int addr) { return addr >= 0 ? addr / 65536 : -((-(addr + 1)) / 65536) - 1; }
 
+// One record, formatted in place and appended at once: an image of
+// megabytes makes hundreds of thousands of them.
 void put_record(std::string& out, std::uint8_t type, Int addr16, const std::uint8_t* data,
                 size_t count) {
   static constexpr char DIGITS[] = "0123456789ABCDEF";
+  char line[1 + 2 * (4 + 255 + 1) + 1];
+  char* p = line;
   unsigned sum = 0;
   auto put = [&](unsigned b) {
-    out += DIGITS[(b >> 4) & 15];
-    out += DIGITS[b & 15];
+    p[0] = DIGITS[(b >> 4) & 15];
+    p[1] = DIGITS[b & 15];
+    p += 2;
     sum += b;
   };
-  out += ':';
+  *p++ = ':';
   put(static_cast<unsigned>(count));
   put(static_cast<unsigned>((addr16 >> 8) & 0xFF));
   put(static_cast<unsigned>(addr16 & 0xFF));
   put(type);
-  for (size_t i = 0; i < count; ++i) put(data[i]);
-  unsigned check = (256 - sum % 256) % 256;
-  out += DIGITS[check >> 4];
-  out += DIGITS[check & 15];
-  out += '\n';
+  for (const std::uint8_t* end = data + count; data != end; ++data) put(*data);
+  put((256 - sum % 256) % 256);
+  *p++ = '\n';
+  out.append(line, static_cast<size_t>(p - line));
 }
 
 }  // namespace
@@ -41,16 +46,8 @@ std::string to_intel_hex(const std::vector<ByteRun>& runs, int record_size) {
   std::uint8_t data[255];
   // The position: byte k of run r.
   size_t r = 0, k = 0;
-  auto at_end = [&] { return r == runs.size(); };
-  auto address = [&] { return runs[r].start + static_cast<Int>(k); };
-  auto advance = [&] {
-    if (++k == runs[r].size) {
-      ++r;
-      k = 0;
-    }
-  };
-  while (!at_end()) {
-    Int start = address();
+  while (r < runs.size()) {
+    Int start = runs[r].start + static_cast<Int>(k);
     Int upper = upper_of(start);
     if (current_upper != upper) {
       std::uint8_t ext[2] = {static_cast<std::uint8_t>(low_bits(upper >> 8, 8)),
@@ -58,14 +55,27 @@ std::string to_intel_hex(const std::vector<ByteRun>& runs, int record_size) {
       put_record(out, 0x04, 0, ext, 2);
       current_upper = upper;
     }
-    // A gap, a full record or the next 64 KB block ends the record.
+    // The last address of this 64 KB block (no overflow: the top block
+    // ends at the largest address).
+    const Int block_last = upper * 65536 + 65535;
+    // A gap, a full record or the next 64 KB block ends the record; runs
+    // that follow each other without a gap share records.
     size_t count = 0;
     for (;;) {
-      Int addr = address();
-      data[count++] = runs[r].data[k];
-      advance();
-      if (at_end() || count == limit || addr == std::numeric_limits<Int>::max()) break;
-      if (address() != addr + 1 || upper_of(addr + 1) != upper) break;
+      const ByteRun& run = runs[r];
+      const Int addr = run.start + static_cast<Int>(k);
+      size_t n = std::min(limit - count, run.size - k);
+      n = static_cast<size_t>(std::min<Int>(static_cast<Int>(n), block_last - addr + 1));
+      std::memcpy(data + count, run.data + k, n);
+      count += n;
+      k += n;
+      if (k == run.size) {
+        ++r;
+        k = 0;
+      }
+      const Int last = addr + static_cast<Int>(n) - 1;
+      if (r == runs.size() || count == limit || last == block_last) break;
+      if (runs[r].start + static_cast<Int>(k) != last + 1) break;
     }
     put_record(out, 0x00, low_bits(start, 16), data, count);
   }

@@ -2,6 +2,8 @@
 
 #include "asm/assembler.h"
 #include "output/intel_hex.h"
+
+#include <limits>
 #include "output/listing_file.h"
 #include "test_support.h"
 
@@ -417,6 +419,34 @@ TEST(IntelHex, Records) {
        ":020000040003F7\n:0100000055AA\n:020000040100F9\n:0100000055AA\n:00000001FF\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(to_intel_hex(c.mem, 16), c.text);
+}
+
+// Runs as the assembler hands them over: runs that follow each other
+// without a gap share records; a long run is cut at each 64 KB boundary and
+// at the record size; the largest address ends the last block.
+TEST(IntelHex, RunsShareRecordsAcrossTheirBorders) {
+  const Bytes a = {1, 2}, b = {3}, c = {4, 5, 6};
+  const Bytes long_run = counting(40);
+  const Bytes top = {0x77, 0x78};
+  const Int max = std::numeric_limits<Int>::max();
+  struct Case {
+    std::vector<ByteRun> runs;
+    int record_size;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{{0x2000, a.data(), 2}, {0x2002, b.data(), 1}, {0x2004, c.data(), 3}}, 16,
+       ":020000040000FA\n:03200000010203D7\n:03200400040506CA\n:00000001FF\n"},
+      {{{0xFFEC, long_run.data(), 40}}, 16,
+       ":020000040000FA\n:10FFEC00000102030405060708090A0B0C0D0E0F8D\n"
+       ":04FFFC0010111213BB\n:020000040001F9\n"
+       ":100000001415161718191A1B1C1D1E1F2021222338\n:040010002425262756\n:00000001FF\n"},
+      {{{0x10, long_run.data(), 40}}, 32,
+       ":020000040000FA\n:20001000000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1FE0\n"
+       ":080030002021222324252627AC\n:00000001FF\n"},
+      {{{max - 1, top.data(), 2}}, 16, ":02000004FFFFFC\n:02FFFE00777812\n:00000001FF\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_intel_hex(c.runs, c.record_size), c.text);
 }
 
 TEST(IntelHex, NesLayoutRecordCount) {
