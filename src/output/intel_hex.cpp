@@ -1,6 +1,7 @@
 #include "output/intel_hex.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 
@@ -9,27 +10,42 @@ namespace {
 // The 64 KB block of an address, rounded toward minus infinity.
 Int upper_of(Int addr) { return addr >= 0 ? addr / 65536 : -((-(addr + 1)) / 65536) - 1; }
 
+// "000102...FEFF": the two digits of each byte value.
+constexpr std::array<char, 512> make_digit_pairs() {
+  constexpr char DIGITS[] = "0123456789ABCDEF";
+  std::array<char, 512> pairs{};
+  for (size_t b = 0; b < 256; ++b) {
+    pairs[2 * b] = DIGITS[b >> 4];
+    pairs[2 * b + 1] = DIGITS[b & 15];
+  }
+  return pairs;
+}
+constexpr std::array<char, 512> DIGIT_PAIRS = make_digit_pairs();
+
+char* put_byte(char* p, unsigned b) {
+  std::memcpy(p, &DIGIT_PAIRS[2 * (b & 0xFF)], 2);
+  return p + 2;
+}
+
 // One record, formatted in place and appended at once: an image of
 // megabytes makes hundreds of thousands of them.
 void put_record(std::string& out, std::uint8_t type, Int addr16, const std::uint8_t* data,
                 size_t count) {
-  static constexpr char DIGITS[] = "0123456789ABCDEF";
   char line[1 + 2 * (4 + 255 + 1) + 1];
   char* p = line;
-  unsigned sum = 0;
-  auto put = [&](unsigned b) {
-    p[0] = DIGITS[(b >> 4) & 15];
-    p[1] = DIGITS[b & 15];
-    p += 2;
-    sum += b;
-  };
+  const unsigned hi = static_cast<unsigned>((addr16 >> 8) & 0xFF);
+  const unsigned lo = static_cast<unsigned>(addr16 & 0xFF);
+  unsigned sum = static_cast<unsigned>(count) + hi + lo + type;
   *p++ = ':';
-  put(static_cast<unsigned>(count));
-  put(static_cast<unsigned>((addr16 >> 8) & 0xFF));
-  put(static_cast<unsigned>(addr16 & 0xFF));
-  put(type);
-  for (const std::uint8_t* end = data + count; data != end; ++data) put(*data);
-  put((256 - sum % 256) % 256);
+  p = put_byte(p, static_cast<unsigned>(count));
+  p = put_byte(p, hi);
+  p = put_byte(p, lo);
+  p = put_byte(p, type);
+  for (size_t i = 0; i < count; ++i) {
+    p = put_byte(p, data[i]);
+    sum += data[i];
+  }
+  p = put_byte(p, (256 - sum % 256) % 256);
   *p++ = '\n';
   out.append(line, static_cast<size_t>(p - line));
 }
