@@ -87,11 +87,15 @@ for t in "${targets[@]}"; do
   # machine can report one falsely (and a slow unit, which is only a
   # report): keep such an input only if it is still slow each time it is
   # run again alone (three tries, a few seconds apart, as the machine's other
-  # work comes and goes).
+  # work comes and goes). The time is the one libFuzzer reports for the run:
+  # its own alarm looks only once a second, so a run of up to two seconds
+  # may pass it.
   for f in "$artifacts"/timeout-* "$artifacts"/slow-unit-*; do
     for try in 1 2 3; do
-      if timeout 10 "$out/fuzz/fuzz_$t" -timeout=1 "$f" >/dev/null 2>&1; then
-        echo "  not slow when run alone, dropped: $(basename "$f")"
+      ms=$(timeout 20 "$out/fuzz/fuzz_$t" -timeout=10 "$f" 2>&1 |
+           sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' || true)
+      if [ -n "$ms" ] && ((ms < 1000)); then
+        echo "  not slow when run alone ($ms ms), dropped: $(basename "$f")"
         rm -f "$f"
         [ -z "$(ls -A "$artifacts")" ] && status=0
         break
