@@ -89,7 +89,7 @@ std::string to_intel_hex(const std::vector<ByteRun>& runs, int record_size) {
         ++r;
         k = 0;
       }
-      const Int last = addr + static_cast<Int>(n) - 1;
+      const Int last = addr + (static_cast<Int>(n) - 1);  // n >= 1
       if (r == runs.size() || count == limit || last == block_last) break;
       if (runs[r].start + static_cast<Int>(k) != last + 1) break;
     }
