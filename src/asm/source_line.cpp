@@ -8,18 +8,34 @@
 #include <mutex>
 #include <unordered_set>
 
+namespace {
+
+struct PathHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using PathPool = std::unordered_set<std::string, PathHash, std::equal_to<>>;
+
+// Never destroyed: paths may be read while other statics are torn down.
+PathPool& path_pool() {
+  static auto* pool = new PathPool();
+  return *pool;
+}
+std::mutex path_pool_lock;
+
+}  // namespace
+
 const std::string* FilePath::intern(std::string_view text) {
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  // Never destroyed: paths may be read while other statics are torn down.
-  static auto* pool = new std::unordered_set<std::string, Hash, std::equal_to<>>();
-  static std::mutex lock;
-  std::lock_guard<std::mutex> hold(lock);
-  auto it = pool->find(text);
-  if (it == pool->end()) it = pool->emplace(text).first;
+  std::lock_guard<std::mutex> hold(path_pool_lock);
+  PathPool& pool = path_pool();
+  auto it = pool.find(text);
+  if (it == pool.end()) it = pool.emplace(text).first;
   return &*it;
+}
+
+void FilePath::release_all() {
+  std::lock_guard<std::mutex> hold(path_pool_lock);
+  PathPool().swap(path_pool());  // the buckets go too
 }
 
 namespace {

@@ -42,6 +42,11 @@ class FilePath {
   friend std::string operator+(const char* a, const FilePath& b) { return a + *b.p_; }
   friend std::ostream& operator<<(std::ostream& os, const FilePath& f) { return os << *f.p_; }
 
+  // Forgets every interned path. Only for a process that runs one assembly
+  // after another (the fuzz drivers), once no path of the earlier ones is in
+  // use: then each run allocates and frees its own paths.
+  static void release_all();
+
  private:
   static const std::string* intern(std::string_view text);
   const std::string* p_;

@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // one input does not carry the memory of all earlier ones. Nor does any
   // removal of a replaced output go on into the next input.
   LineText::release_all();
+  FilePath::release_all();
   wait_for_replaced_files();
   return 0;
 }
