@@ -89,10 +89,13 @@ for t in "${targets[@]}"; do
   # run again alone (three tries, a few seconds apart, as the machine's other
   # work comes and goes). The time is the one libFuzzer reports for the run:
   # its own alarm looks only once a second, so a run of up to two seconds
-  # may pass it.
+  # may pass it. Leak detection stays off here: the first input of a fresh
+  # process sets up the program's lasting tables, which libFuzzer takes for
+  # a possible leak and answers by running the input again, inside the time
+  # it reports, whereas its timeout applies to each run alone.
   for f in "$artifacts"/timeout-* "$artifacts"/slow-unit-*; do
     for try in 1 2 3; do
-      ms=$(timeout 20 "$out/fuzz/fuzz_$t" -timeout=10 "$f" 2>&1 |
+      ms=$(timeout 20 "$out/fuzz/fuzz_$t" -timeout=10 -detect_leaks=0 "$f" 2>&1 |
            sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' || true)
       if [ -n "$ms" ] && ((ms < 1000)); then
         echo "  not slow when run alone ($ms ms), dropped: $(basename "$f")"
