@@ -3,6 +3,8 @@
 #include "asm/asm_error.h"
 #include "asm/unicode_text.h"
 
+#include <algorithm>
+
 Segment::Segment(std::string name_, std::optional<Int> origin_, std::optional<Int> size_,
                  std::optional<Int> fill_)
     : name(std::move(name_)),
@@ -57,7 +59,7 @@ void Segment::emit(std::span<const Int> bs) {
 }
 
 void Segment::reserve(Int n, std::optional<Int> fill_value) {
-  Int f = low_bits(fill_value.value_or(fill), 8);
+  const auto f = static_cast<std::uint8_t>(low_bits(fill_value.value_or(fill), 8));
   if (n <= 0) {
     ensure_pc();
     return;
@@ -66,8 +68,25 @@ void Segment::reserve(Int n, std::optional<Int> fill_value) {
     throw AsmError("segment " + name + " would grow past " + std::to_string(MAX_SEGMENT_BYTES) +
                    " bytes");
   }
-  std::vector<Int> bytes(static_cast<size_t>(n), f);
-  emit(bytes);
+  // As emit() with n copies of the byte, without a value per byte.
+  if (pc - origin == static_cast<Int>(data.size()) &&
+      static_cast<Int>(data.size()) + n <= MAX_SEGMENT_BYTES) {
+    write_pos_ = data.size();
+  } else {
+    ensure_pc();
+    if (static_cast<Int>(write_pos_) + n > MAX_SEGMENT_BYTES) {
+      throw AsmError("segment " + name + " would grow past " + std::to_string(MAX_SEGMENT_BYTES) +
+                     " bytes");
+    }
+  }
+  const auto count = static_cast<size_t>(n);
+  const size_t over = std::min(count, data.size() - write_pos_);
+  std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(write_pos_), over, f);
+  data.insert(data.end(), count - over, f);
+  write_pos_ += count;
+  pc += n;
+  write_end = write_pos_;
+  ++emit_count;
 }
 
 const std::vector<std::uint8_t>& Segment::finish() {

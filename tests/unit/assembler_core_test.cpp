@@ -267,6 +267,26 @@ TEST(Segment, FinishPadsAndRejectsOverflow) {
   }
 }
 
+TEST(Segment, ReserveFillsUpToTheLimitAndNoFurther) {
+  Segment s("PRG", 0x8000);
+  s.emit({1, 2});
+  s.reserve(MAX_SEGMENT_BYTES - 2, 0x1EA);
+  ASSERT_EQ(s.data.size(), static_cast<size_t>(MAX_SEGMENT_BYTES));
+  EXPECT_EQ(s.data[1], 2);
+  EXPECT_EQ(s.data[2], 0xEA);
+  EXPECT_EQ(s.data.back(), 0xEA);
+  EXPECT_EQ(s.pc, 0x8000 + MAX_SEGMENT_BYTES);
+  EXPECT_THROW(s.reserve(1), AsmError);
+  EXPECT_EQ(s.data.size(), static_cast<size_t>(MAX_SEGMENT_BYTES));
+  // Back inside the data, the same room is there to overwrite.
+  s.pc = 0x8001;
+  s.reserve(MAX_SEGMENT_BYTES - 1, 7);
+  EXPECT_EQ(s.data.size(), static_cast<size_t>(MAX_SEGMENT_BYTES));
+  EXPECT_EQ(s.data[0], 1);
+  EXPECT_EQ(s.data[1], 7);
+  EXPECT_EQ(s.data.back(), 7);
+}
+
 // A program large enough that its lines are looked up with their slots
 // fetched ahead: every distinct text is numbered once, however far apart its
 // uses are, and the program's lines stay the texts they were.

@@ -106,6 +106,10 @@ TEST(Directives, PlaceTheirBytes) {
       {".byte 1, 2, 3\n.org $8001\n.byte 9", "01 09 03"},
       {".byte 1\n.org NO_SUCH_NAME\n.byte 2", "01 02"},
       {".byte 1\n.ORG $8002, 99\nORG $8003\n.byte 2", "01 FF FF 02"},
+      // RES after a move: over the data, across its end, past a gap.
+      {".byte 1, 2, 3, 4\n.org $8001\n.res 2, 9\n.byte 7", "01 09 09 07"},
+      {".byte 1, 2\n.org $8001\n.res 3, 9\n.byte 7", "01 09 09 09 07"},
+      {".byte 1\n.org $8003\n.res 2, 5", "01 FF FF 05 05"},
       // Keywords that belong to other stages or change nothing.
       {".byte 1\ninclude 'defs.inc'\nlbl: include \"defs.inc\"\n.include defs.inc\n.macro\nendm\n"
        ".endmacro\nx: .if 0\n.byte 2\nx2: .else\nx3: endif\n.byte 3",
@@ -308,6 +312,11 @@ TEST(Directives, FailWithExactMessages) {
       // A counter below the origin fails at the next byte of the emitting pass.
       {".segment S, $8000\n.org $7000\n.byte 1", "@:3: .org $7000 is before segment origin $8000"},
       {".segment S, $8000\n.org $7000\n.res 0", "@:3: .org $7000 is before segment origin $8000"},
+      // RES and ALIGN stop at the segment size limit, however they get there.
+      {".res $1000001", "@:1: segment CODE would grow past 16777216 bytes"},
+      {".byte 1\n.res $FFFFFF\n.res 1", "@:3: segment CODE would grow past 16777216 bytes"},
+      {".org $FFFFFF\n.res 2", "@:2: segment CODE would grow past 16777216 bytes"},
+      {".byte 1\n.align $2000000", "@:2: segment CODE would grow past 16777216 bytes"},
       // A label before IF makes it an ordinary line; its ENDIF is then alone.
       {"start: .if 0\n.byte 1\n.endif", "pass 1: @:3: ENDIF without IF"},
       {".end\nIF 1\n.byte 2", "pass 1: missing ENDIF"},
