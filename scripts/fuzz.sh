@@ -106,6 +106,20 @@ for t in "${targets[@]}"; do
       ((try < 3)) && sleep 5
     done
   done
+  # The memory limit is on the whole process, which in a long run holds
+  # more than any one input needs: the sanitizer's quarantine scatters freed
+  # blocks, so its heap keeps growing with the same inputs run again. Keep an
+  # input reported over the limit only if it still goes over alone, by the
+  # peak the process reaches (libFuzzer's own check looks only once a second).
+  for f in "$artifacts"/oom-*; do
+    mb=$(timeout 120 "$out/fuzz/fuzz_$t" -rss_limit_mb=512 -detect_leaks=0 -print_final_stats=1 \
+         "$f" 2>&1 | sed -n 's/^stat::peak_rss_mb: *\([0-9]*\)$/\1/p' || true)
+    if [ -n "$mb" ] && ((mb < 512)); then
+      echo "  not over the memory limit when run alone ($mb MB), dropped: $(basename "$f")"
+      rm -f "$f"
+      [ -z "$(ls -A "$artifacts")" ] && status=0
+    fi
+  done
   found=("$artifacts"/*)
   if ((status != 0 || ${#found[@]})); then
     mkdir -p "$root/tests/fuzz/regressions/$t"
