@@ -27,32 +27,40 @@ void Segment::ensure_pc() {
   write_pos_ = uoff;
 }
 
-void Segment::emit(std::span<const Int> bs) {
-  // The usual case: the bytes go on at the end of the data.
+void Segment::grow_past_limit() const {
+  throw AsmError("segment " + name + " would grow past " + std::to_string(MAX_SEGMENT_BYTES) +
+                 " bytes");
+}
+
+void Segment::begin_write(Int n) {
   if (pc - origin == static_cast<Int>(data.size()) &&
-      static_cast<Int>(data.size() + bs.size()) <= MAX_SEGMENT_BYTES) {
+      static_cast<Int>(data.size()) + n <= MAX_SEGMENT_BYTES) {
+    write_pos_ = data.size();
+    return;
+  }
+  ensure_pc();
+  if (static_cast<Int>(write_pos_) + n > MAX_SEGMENT_BYTES) grow_past_limit();
+}
+
+void Segment::emit(std::span<const Int> bs) {
+  begin_write(static_cast<Int>(bs.size()));
+  if (write_pos_ == data.size()) {
+    // The usual case, every byte appended.
     for (Int v : bs) {
       if (v < 0 || v > 255) throw AsmError("byte value out of range: " + std::to_string(v));
       data.push_back(static_cast<std::uint8_t>(v));
       ++pc;
     }
     write_pos_ = data.size();
-    write_end = write_pos_;
-    ++emit_count;
-    return;
-  }
-  ensure_pc();
-  if (static_cast<Int>(write_pos_ + bs.size()) > MAX_SEGMENT_BYTES) {
-    throw AsmError("segment " + name + " would grow past " + std::to_string(MAX_SEGMENT_BYTES) +
-                   " bytes");
-  }
-  for (Int v : bs) {
-    if (v < 0 || v > 255) throw AsmError("byte value out of range: " + std::to_string(v));
-    auto b = static_cast<std::uint8_t>(v);
-    if (write_pos_ < data.size()) data[write_pos_] = b;
-    else data.push_back(b);
-    ++write_pos_;
-    ++pc;
+  } else {
+    for (Int v : bs) {
+      if (v < 0 || v > 255) throw AsmError("byte value out of range: " + std::to_string(v));
+      auto b = static_cast<std::uint8_t>(v);
+      if (write_pos_ < data.size()) data[write_pos_] = b;
+      else data.push_back(b);
+      ++write_pos_;
+      ++pc;
+    }
   }
   write_end = write_pos_;
   ++emit_count;
@@ -64,21 +72,8 @@ void Segment::reserve(Int n, std::optional<Int> fill_value) {
     ensure_pc();
     return;
   }
-  if (n > MAX_SEGMENT_BYTES) {
-    throw AsmError("segment " + name + " would grow past " + std::to_string(MAX_SEGMENT_BYTES) +
-                   " bytes");
-  }
-  // As emit() with n copies of the byte, without a value per byte.
-  if (pc - origin == static_cast<Int>(data.size()) &&
-      static_cast<Int>(data.size()) + n <= MAX_SEGMENT_BYTES) {
-    write_pos_ = data.size();
-  } else {
-    ensure_pc();
-    if (static_cast<Int>(write_pos_) + n > MAX_SEGMENT_BYTES) {
-      throw AsmError("segment " + name + " would grow past " + std::to_string(MAX_SEGMENT_BYTES) +
-                     " bytes");
-    }
-  }
+  if (n > MAX_SEGMENT_BYTES) grow_past_limit();
+  begin_write(n);
   const auto count = static_cast<size_t>(n);
   const size_t over = std::min(count, data.size() - write_pos_);
   std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(write_pos_), over, f);

@@ -46,6 +46,11 @@ struct Segment {
   size_t write_end = 0;
 
  private:
+  // Sets write_pos_ to where n bytes at the location counter go; fails when
+  // they would take the data past its limit.
+  void begin_write(Int n);
+  [[noreturn]] void grow_past_limit() const;
+
   size_t write_pos_ = 0;  // where the next byte goes within data
 };
 
