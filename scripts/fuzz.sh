@@ -66,6 +66,14 @@ if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
 
+# A reported input that turned out fine when run alone: it goes, and with
+# it the run's failure once no other input is left.
+drop() {  # file, reason
+  echo "  $2, dropped: $(basename "$1")"
+  rm -f "$1"
+  if [ -z "$(ls -A "$artifacts")" ]; then status=0; fi
+}
+
 failed=()
 for t in "${targets[@]}"; do
   dict="$root/tests/fuzz/dict/$t.dict"
@@ -98,9 +106,7 @@ for t in "${targets[@]}"; do
       ms=$(timeout 20 "$out/fuzz/fuzz_$t" -timeout=10 -detect_leaks=0 "$f" 2>&1 |
            sed -n 's/^Executed .* in \([0-9]*\) ms$/\1/p' || true)
       if [ -n "$ms" ] && ((ms < 1000)); then
-        echo "  not slow when run alone ($ms ms), dropped: $(basename "$f")"
-        rm -f "$f"
-        [ -z "$(ls -A "$artifacts")" ] && status=0
+        drop "$f" "not slow when run alone ($ms ms)"
         break
       fi
       ((try < 3)) && sleep 5
@@ -115,9 +121,7 @@ for t in "${targets[@]}"; do
     mb=$(timeout 120 "$out/fuzz/fuzz_$t" -rss_limit_mb=512 -detect_leaks=0 -print_final_stats=1 \
          "$f" 2>&1 | sed -n 's/^stat::peak_rss_mb: *\([0-9]*\)$/\1/p' || true)
     if [ -n "$mb" ] && ((mb < 512)); then
-      echo "  not over the memory limit when run alone ($mb MB), dropped: $(basename "$f")"
-      rm -f "$f"
-      [ -z "$(ls -A "$artifacts")" ] && status=0
+      drop "$f" "not over the memory limit when run alone ($mb MB)"
     fi
   done
   found=("$artifacts"/*)
