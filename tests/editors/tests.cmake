@@ -41,3 +41,10 @@ if(ZAVO_NODE)
                    --root ${CMAKE_SOURCE_DIR})
   set_tests_properties(editors_vim PROPERTIES LABELS editors SKIP_RETURN_CODE 77)
 endif()
+
+# The Debian package made by CPack, unpacked and run (skipped without
+# dpkg-deb and dpkg-shlibdeps).
+if(ZAVO_BASH)
+  add_test(NAME editors_deb_package COMMAND ${ZAVO_BASH} ${ZAVO_EDITORS_SRC}/deb_check.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(editors_deb_package PROPERTIES LABELS "editors;package" SKIP_RETURN_CODE 77)
+endif()
