@@ -48,3 +48,15 @@ if(ZAVO_BASH)
   add_test(NAME editors_deb_package COMMAND ${ZAVO_BASH} ${ZAVO_EDITORS_SRC}/deb_check.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(editors_deb_package PROPERTIES LABELS "editors;package" SKIP_RETURN_CODE 77)
 endif()
+
+# The README's screenshot shows what the grammar gives now: the committed
+# HTML page it was taken from is made again and compared.
+if(ZAVO_NODE AND ZAVO_NPM AND ZAVO_BASH)
+  add_test(NAME editors_vscode_screenshot_current
+           COMMAND ${ZAVO_NODE} ${ZAVO_EDITORS_SRC}/render_highlight.mjs
+                   --modules ${ZAVO_VSCODE_WORK}/node_modules --root ${CMAKE_SOURCE_DIR}
+                   --file examples/z80_feature_parity_demo.asm --lines 10-58
+                   --check ${CMAKE_SOURCE_DIR}/docs/editors/highlight.html)
+  set_tests_properties(editors_vscode_screenshot_current PROPERTIES FIXTURES_REQUIRED vscode_npm
+                       LABELS editors SKIP_RETURN_CODE 77)
+endif()

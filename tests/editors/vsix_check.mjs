@@ -38,7 +38,9 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 const ext = path.resolve(opts.ext);
-check(entries.has("extension/README.md"), "extension/README.md");
+// vsce stores the README under a lower-case name.
+const readme = entries.get("extension/readme.md");
+check(readme && readme.equals(fs.readFileSync(path.join(ext, "README.md"))), "extension/readme.md is README.md");
 for (const f of ["extension.js", "server-path.js", "language-configuration.json",
                  "syntaxes/zavo6502.tmLanguage.json"]) {
   const inside = entries.get(`extension/${f}`);
