@@ -60,3 +60,12 @@ if(ZAVO_NODE AND ZAVO_NPM AND ZAVO_BASH)
   set_tests_properties(editors_vscode_screenshot_current PROPERTIES FIXTURES_REQUIRED vscode_npm
                        LABELS editors SKIP_RETURN_CODE 77)
 endif()
+
+# Vim and the grammar agree on every token of the tree's sources.
+if(ZAVO_NODE AND ZAVO_NPM AND ZAVO_BASH)
+  add_test(NAME editors_vim_agrees_with_grammar
+           COMMAND ${ZAVO_NODE} ${ZAVO_EDITORS_SRC}/vim_agrees_check.mjs
+                   --modules ${ZAVO_VSCODE_WORK}/node_modules --root ${CMAKE_SOURCE_DIR})
+  set_tests_properties(editors_vim_agrees_with_grammar PROPERTIES FIXTURES_REQUIRED vscode_npm
+                       LABELS editors SKIP_RETURN_CODE 77)
+endif()

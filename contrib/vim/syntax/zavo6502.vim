@@ -25,10 +25,11 @@ syn match zavo6502Operator   "\<\%(and\|or\|not\)\>"
 syn match zavo6502Boolean    "\<\%(True\|False\)\>"
 syn match zavo6502Immediate  "#"
 syn match zavo6502MacroParam "\\\d\+"
-" < and > select a byte only at the start of an expression.
-syn match zavo6502ByteSel    "\%(\%([#,(]\|\%(^\|:\)\s*\.\=\h\w*\s\)\s*\)\@<=[<>]\%([<>=]\)\@!"
+" < and > select a byte only at the start of an expression: after the
+" statement's first word, NAME =, DEFINE NAME, NAME EQU, #, a comma or (.
+syn match zavo6502ByteSel    "\%(\%([#,(]\|\%(^\|:\)\s*\%(\.\=\h\w*\s\|\h\w*\s*=\|\c\.\=define\s\+\h\w*\s\|\h\w*\s\+\c\.\=equ\s\)\)\s*\)\@<=[<>]\%([<>=]\)\@!"
 " * at the start of an expression is the location counter.
-syn match zavo6502PC         "\%(\%([#,(<>]\|\%(^\|:\)\s*\.\=\h\w*\s\)\s*\)\@<=\*"
+syn match zavo6502PC         "\%(\%([#,(<>]\|\%(^\|:\)\s*\%(\.\=\h\w*\s\|\h\w*\s*=\|\c\.\=define\s\+\h\w*\s\|\h\w*\s\+\c\.\=equ\s\)\)\s*\)\@<=\*"
 syn match zavo6502Register   ",\s*\zs[xXyY]\>\ze\s*\%()\|;\|$\)"
 syn match zavo6502Register   "\c\%(\%(^\|:\)\s*\%(asl\|lsr\|rol\|ror\|push\|pop\)\s\+\)\@<=[axy]\ze\s*\%(;\|$\)"
 
