@@ -9,8 +9,8 @@
 //   node grammar_check.mjs --modules DIR --root REPO
 import fs from "node:fs";
 import path from "node:path";
-import { createRequire } from "node:module";
 import { asmNames } from "./asm_names.mjs";
+import { loadGrammar } from "./textmate.mjs";
 
 const opts = {};
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
@@ -19,27 +19,7 @@ if (!opts.modules || !opts.root) {
   process.exit(2);
 }
 const root = path.resolve(opts.root);
-if (!fs.existsSync(path.join(opts.modules, "vscode-textmate"))) {
-  console.log(`SKIPPED: vscode-textmate is not installed in ${opts.modules} (the npm registry was not reachable)`);
-  process.exit(77);
-}
-const require = createRequire(path.join(path.resolve(opts.modules), "noop.js"));
-const vsctm = require("vscode-textmate");
-const oniguruma = require("vscode-oniguruma");
-
-const grammarPath = path.join(root, "contrib/vscode/syntaxes/zavo6502.tmLanguage.json");
-await oniguruma.loadWASM(fs.readFileSync(require.resolve("vscode-oniguruma/release/onig.wasm")).buffer);
-const registry = new vsctm.Registry({
-  onigLib: Promise.resolve({
-    createOnigScanner: (sources) => new oniguruma.OnigScanner(sources),
-    createOnigString: (s) => new oniguruma.OnigString(s),
-  }),
-  loadGrammar: async (scope) =>
-    scope === "source.zavo6502"
-      ? vsctm.parseRawGrammar(fs.readFileSync(grammarPath, "utf8"), grammarPath)
-      : null,
-});
-const grammar = await registry.loadGrammar("source.zavo6502");
+const { vsctm, grammar } = await loadGrammar(opts.modules, root);
 
 const failures = [];
 function check(ok, what) {

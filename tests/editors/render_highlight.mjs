@@ -10,7 +10,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { createRequire } from "node:module";
+import { loadGrammar } from "./textmate.mjs";
 
 const opts = {};
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
@@ -21,24 +21,8 @@ if (!opts.modules || !opts.root || !opts.file || !(opts.html || opts.check)) {
                 "(--html OUT [--png OUT] | --check HTML)");
   process.exit(2);
 }
-if (!fs.existsSync(path.join(opts.modules, "vscode-textmate"))) {
-  console.log(`SKIPPED: vscode-textmate is not installed in ${opts.modules}`);
-  process.exit(77);
-}
 const root = path.resolve(opts.root);
-const require = createRequire(path.join(path.resolve(opts.modules), "noop.js"));
-const vsctm = require("vscode-textmate");
-const oniguruma = require("vscode-oniguruma");
-await oniguruma.loadWASM(fs.readFileSync(require.resolve("vscode-oniguruma/release/onig.wasm")).buffer);
-const grammarPath = path.join(root, "contrib/vscode/syntaxes/zavo6502.tmLanguage.json");
-const registry = new vsctm.Registry({
-  onigLib: Promise.resolve({
-    createOnigScanner: (s) => new oniguruma.OnigScanner(s),
-    createOnigString: (s) => new oniguruma.OnigString(s),
-  }),
-  loadGrammar: async () => vsctm.parseRawGrammar(fs.readFileSync(grammarPath, "utf8"), grammarPath),
-});
-const grammar = await registry.loadGrammar("source.zavo6502");
+const { vsctm, grammar } = await loadGrammar(opts.modules, root);
 
 // Scope prefix -> colour; the longest prefix of the innermost scope that has
 // one wins.

@@ -8,7 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { createRequire } from "node:module";
+import { loadGrammar, requireModules } from "./textmate.mjs";
 
 const opts = {};
 for (let i = 2; i < process.argv.length; i += 2) opts[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
@@ -16,29 +16,14 @@ if (!opts.modules || !opts.root) {
   console.error("usage: node vim_agrees_check.mjs --modules DIR --root REPO");
   process.exit(2);
 }
-if (!fs.existsSync(path.join(opts.modules, "vscode-textmate"))) {
-  console.log(`SKIPPED: vscode-textmate is not installed in ${opts.modules}`);
-  process.exit(77);
-}
+requireModules(opts.modules);
 const v = spawnSync("vim", ["--version"], { encoding: "utf8" });
 if (v.status !== 0 || !/\+eval\b/.test(v.stdout) || !/\+syntax\b/.test(v.stdout)) {
   console.log("SKIPPED: no vim with +eval and +syntax");
   process.exit(77);
 }
 const root = path.resolve(opts.root);
-const require = createRequire(path.join(path.resolve(opts.modules), "noop.js"));
-const vsctm = require("vscode-textmate");
-const oniguruma = require("vscode-oniguruma");
-await oniguruma.loadWASM(fs.readFileSync(require.resolve("vscode-oniguruma/release/onig.wasm")).buffer);
-const grammarPath = path.join(root, "contrib/vscode/syntaxes/zavo6502.tmLanguage.json");
-const registry = new vsctm.Registry({
-  onigLib: Promise.resolve({
-    createOnigScanner: (s) => new oniguruma.OnigScanner(s),
-    createOnigString: (s) => new oniguruma.OnigString(s),
-  }),
-  loadGrammar: async () => vsctm.parseRawGrammar(fs.readFileSync(grammarPath, "utf8"), grammarPath),
-});
-const grammar = await registry.loadGrammar("source.zavo6502");
+const { vsctm, grammar } = await loadGrammar(opts.modules, root);
 
 // Grammar scope (the innermost one with a match decides) -> Vim group.
 const MAP = [
