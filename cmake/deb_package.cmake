@@ -25,4 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "ZAVO6502 developers <zavo6502@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "fceux | nestopia | mednafen")
 set(CPACK_STRIP_FILES ON)
+# cpack and the install target package what the build made instead of running
+# the build first: that build would stage the data directories afresh while
+# tests read them (the package test runs beside the others).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 include(CPack)
