@@ -3,7 +3,7 @@
 # this machine does not have yet.
 set -euo pipefail
 packages=(g++ cmake make pkg-config ccache libutf8proc-dev libfmt-dev libabsl-dev libpng-dev googletest libgtest-dev
-          cc65 binutils clang libclang-rt-14-dev)
+          cc65 binutils clang libclang-rt-14-dev vim dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
   [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok installed" ]] || missing+=("$p")
