@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawnSync } from "node:child_process";
-import { NesRun, build_template, load_modules } from "../games/game_support.mjs";
+import { GAME_STATE, NesRun, build_template, load_modules } from "../games/game_support.mjs";
 
 const SKIPPED = 77;
 const opts = { templates: [] };
@@ -63,24 +63,19 @@ function walk_and_jump() {
   for (let f = END_FROM; f < LIMIT; f += 40) holds.push(hold("RIGHT", f, f + 39), hold("A", f, f + 11));
   return holds;
 }
-// Where each game keeps its state; the value of its end screen (GAME OVER, the
-// result, or the end of the course); extra input.
-const GAMES = {
-  side_scroll: { state: "game_mode", end: 2, holds: walk_and_jump },
-  action_game: { state: "game_state", end: 5, holds: walk_and_jump },
-  map_collision: { state: "state", end: 4, holds: walk_and_jump },
-  galaxy_shooter: { state: "game_state", end: 5, holds: () => [] },
-  shooter_sdk: { state: "game_state", end: 5, holds: () => [] },
-  block_breaker: { state: "game_state", end: 5, holds: () => [] },
-  block_breaker_sdk: { state: "game_state", end: 5, holds: () => [] },
-  // RIGHT on the title makes black a CPU player too: the game plays itself out.
-  reversi_famicom: { state: "game_state", end: 2, holds: () => [hold("RIGHT", 100, 101)] },
+// Each game's way to its end screen after the play pattern: walking games
+// walk and jump, the others are left alone until their last life is lost.
+// RIGHT on reversi's title makes black a CPU player too: the game plays
+// itself out.
+const END_INPUT = {
+  side_scroll: walk_and_jump, action_game: walk_and_jump, map_collision: walk_and_jump,
+  reversi_famicom: () => [hold("RIGHT", 100, 101)],
 };
-const templates = opts.templates.length ? opts.templates : Object.keys(GAMES);
-for (const t of templates) if (!GAMES[t]) { console.error(`unknown game template: ${t}`); process.exit(2); }
+const templates = opts.templates.length ? opts.templates : Object.keys(GAME_STATE);
+for (const t of templates) if (!GAME_STATE[t]) { console.error(`unknown game template: ${t}`); process.exit(2); }
 
 function input_for(template) {
-  return [hold("START", START, START + 2), ...play_pattern(), ...GAMES[template].holds()];
+  return [hold("START", START, START + 2), ...play_pattern(), ...(END_INPUT[template] || (() => []))()];
 }
 
 // ------------------------------------------------------------- FCEUX
@@ -187,11 +182,11 @@ const check = (ok, what) => { console.log(`${ok ? "ok  " : "FAIL"} ${what}`); if
 
 try {
   for (const template of templates) {
-    const game = GAMES[template];
+    const game = GAME_STATE[template];
     const built = build_template(opts.zavo, template);
     check(built.rom !== null, `${template}: the template builds ${built.build_result.err.trim()}`);
     if (!built.rom) { built.cleanup(); continue; }
-    const state_address = built.syms.get(game.state);
+    const state_address = built.syms.get(game.symbol);
     const holds = input_for(template);
     const dir = path.join(built.work, "fceux");
     fs.mkdirSync(dir);

@@ -144,3 +144,17 @@ export function touching_text_rows(run, from, to, table = 0x2000) {
   for (let row = from; row < to; row++) if (has_letters(row) && has_letters(row + 1)) out.push(`${row}/${row + 1}`);
   return out;
 }
+
+// Where each game template keeps its state: the symbol, and the values of
+// play and of its end screen (GAME OVER, the result, or the end of the
+// course). The title is 0 in every game.
+export const GAME_STATE = {
+  side_scroll: { symbol: "game_mode", play: 1, end: 2 },
+  action_game: { symbol: "game_state", play: 1, end: 5 },
+  map_collision: { symbol: "state", play: 1, end: 4 },
+  galaxy_shooter: { symbol: "game_state", play: 1, end: 5 },
+  shooter_sdk: { symbol: "game_state", play: 1, end: 5 },
+  block_breaker: { symbol: "game_state", play: 1, end: 5 },
+  block_breaker_sdk: { symbol: "game_state", play: 1, end: 5 },
+  reversi_famicom: { symbol: "game_state", play: 1, end: 2 },
+};

@@ -4,21 +4,14 @@
 // of the press (a start tune may play, but never over an unchanged screen),
 // and play must begin within 5 s.
 //   node start_response_check.mjs --zavo BIN --modules DIR --template T
-import { Checks, NesRun, build_template, load_modules, parse_options } from "./game_support.mjs";
+import { Checks, GAME_STATE, NesRun, build_template, load_modules, parse_options } from "./game_support.mjs";
 
 const opts = parse_options(process.argv, ["zavo", "modules", "template"],
   "node start_response_check.mjs --zavo BIN --modules DIR --template T");
 const checks = new Checks(`${opts.template} (START)`);
 const check = checks.check.bind(checks);
 
-// Where each game keeps its state, and the value that means play. The title
-// is 0 in every game.
-const STATE = {
-  side_scroll: "game_mode", action_game: "game_state", map_collision: "state",
-  galaxy_shooter: "game_state", shooter_sdk: "game_state", block_breaker: "game_state",
-  block_breaker_sdk: "game_state", reversi_famicom: "game_state",
-};
-const TITLE = 0, PLAY = 1;
+const TITLE = 0;
 const RESPONSE_LIMIT = 10;   // frames from the press to a changed picture
 const PLAY_LIMIT = 300;      // 5 s
 // More than a line of text: a blinking PUSH START alone (10 tiles, at most
@@ -28,7 +21,8 @@ const MIN_PIXELS = 1024;
 // is caught once shown and once hidden.
 const PRESS_FRAMES = [90, 107];
 
-if (!(opts.template in STATE)) {
+const game = GAME_STATE[opts.template];
+if (!game) {
   console.error(`unknown game template: ${opts.template}`);
   process.exit(2);
 }
@@ -36,8 +30,8 @@ const built = build_template(opts.zavo, opts.template);
 check(built.rom !== null, `the template builds ${built.build_result.err.trim()}`);
 if (!built.rom) { built.cleanup(); checks.finish(); }
 const modules = await load_modules(opts.modules);
-const state_address = built.syms.get(STATE[opts.template]);
-check(state_address !== undefined, `the symbol file names ${STATE[opts.template]}`);
+const state_address = built.syms.get(game.symbol);
+check(state_address !== undefined, `the symbol file names ${game.symbol}`);
 if (state_address === undefined) { built.cleanup(); checks.finish(); }
 
 const differing_pixels = (a, b) => {
@@ -71,7 +65,7 @@ for (const press of PRESS_FRAMES) {
 
   let play = -1;
   for (; at <= PLAY_LIMIT; at++) {
-    if (pressed.cpu_byte(state_address) === PLAY) { play = at; break; }
+    if (pressed.cpu_byte(state_address) === game.play) { play = at; break; }
     pressed.run(1);
   }
   check(play >= 0,
