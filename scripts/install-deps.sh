@@ -12,10 +12,23 @@ done
 # it when the commands are missing.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+# FCEUX under a virtual X server for the accurate-emulator check of the games;
+# without them that check reports itself skipped, so a failed install here
+# does not stop anything.
+optional=()
+for p in fceux xvfb xauth; do
+  [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok installed" ]] || optional+=("$p")
+done
+if ((${#optional[@]})); then
+  echo "installing (optional): ${optional[*]}"
+  { "${sudo_cmd[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
+      "${optional[@]}" >/dev/null; } || echo "could not install ${optional[*]}: the FCEUX check is skipped" >&2
 fi

@@ -31,6 +31,7 @@ constexpr std::uint32_t TRANSPARENT = 0xFF000000u;
 
 // Larger images are refused before their pixels are allocated.
 constexpr std::uint64_t MAX_PIXELS = std::uint64_t{4096} * 4096;
+constexpr std::uint64_t MAX_INFLATE_RATIO = 1032;
 
 // What libpng's callbacks share with the reader. Everything that changes
 // after setjmp lives here, outside the frame that calls setjmp.
@@ -85,6 +86,11 @@ bool decode(ReadState& st) {
   png_get_IHDR(png, info, &st.width, &st.height, &bit_depth, &st.color_type, &interlace, nullptr,
                nullptr);
   if (std::uint64_t{st.width} * st.height > MAX_PIXELS) png_error(png, "image too large");
+  // Deflate expands at most 1032 times, so a file too short to hold its
+  // pixels is refused before their buffer (up to 64 MB) is allocated.
+  const std::uint64_t image_bits =
+      std::uint64_t{st.width} * st.height * static_cast<std::uint64_t>(bit_depth) * png_get_channels(png, info);
+  if (image_bits / 8 > MAX_INFLATE_RATIO * st.bytes->size()) png_error(png, "file ends early");
   if (st.color_type == PNG_COLOR_TYPE_PALETTE) {
     png_set_packing(png);  // one index per byte, whatever the bit depth
   } else {

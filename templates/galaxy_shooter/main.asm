@@ -30,10 +30,10 @@ DEFINE ST_PAUSE 2
 DEFINE ST_MISS  3       ; the fighter bursts
 DEFINE ST_CLEAR 4       ; the congratulations screen between stages
 DEFINE ST_OVER  5       ; GAME OVER screen
-DEFINE ST_START 6       ; title after START: the start fanfare plays
+DEFINE ST_START 6       ; after START: the start fanfare plays over the play screen
 
 DEFINE START_LIVES  3
-DEFINE START_FRAMES 150     ; length of the start fanfare on the title
+DEFINE START_FRAMES 150     ; length of the start fanfare before play
 DEFINE CLEAR_FRAMES 240     ; the congratulations screen stays this long
 DEFINE OVER_WAIT    120     ; GAME OVER ignores START this long
 DEFINE MISS_FRAMES  100     ; the burst, then the next fighter
@@ -324,6 +324,7 @@ title_frame:
     LDA nmi_count           ; the moment of START seeds the random bytes
     ORA #1
     STA rng
+    JSR new_game            ; the play screen at once: START is seen to work
     APU_MUSIC_START start_fanfare
     LDA #1
     STA music_once
@@ -332,17 +333,20 @@ title_frame:
 .wait:
     RTS
 
+; The formation waits on the play screen, READY blinking, while the start
+; fanfare plays; then the game begins.
 start_frame:
-    JSR draw_title
-    JSR title_tick
-    JSR list_hi_score
-    LDA title_timer
-    AND #$04                ; fast blinking while the fanfare plays
-    JSR list_push_start
+    JSR play_hud
+    JSR draw_play
+    LDA game_timer
+    AND #$08
+    BNE .blink
+    JSR draw_ready
+.blink:
     LDA game_timer
     CMP #START_FRAMES
     BCC .wait
-    JMP new_game
+    JMP begin_play
 .wait:
     RTS
 
@@ -500,6 +504,10 @@ start_stage:
     JSR formation_setup
     LDA #0
     STA cheat_clear
+    RTS
+
+; The stage's tune, and play.
+begin_play:
     APU_MUSIC_START galaxy_theme
     LDA #0
     STA music_once
@@ -1452,15 +1460,23 @@ draw_fighter:
 .gone:
     RTS
 
-; "PAUSE" in sprites across the middle of the screen.
+; "PAUSE" or "READY" in sprites across the middle of the screen.
 draw_pause:
     LDX #0
+    BEQ draw_word
+draw_ready:
+    LDX #5
+draw_word:
+    TXA
+    CLC
+    ADC #5
+    STA temp+3              ; where the word ends
     LDA #108
     STA temp+2
     LDA #SPR_PALETTE_0
     STA temp+1
 .letter:
-    LDA pause_text,X
+    LDA banner_text,X
     STA temp
     LDA #116
     JSR put_sprite
@@ -1469,12 +1485,12 @@ draw_pause:
     ADC #8
     STA temp+2
     INX
-    CPX #5
+    CPX temp+3
     BNE .letter
     RTS
 
-pause_text:
-    .byte "PAUSE"
+banner_text:
+    .byte "PAUSE", "READY"
 
 ; ---------------------------------------------------------------- clear
 enter_clear:
@@ -1530,7 +1546,8 @@ clear_frame:
     LDA game_timer
     CMP #CLEAR_FRAMES
     BCC .wait
-    JMP start_stage
+    JSR start_stage
+    JMP begin_play
 .wait:
     RTS
 

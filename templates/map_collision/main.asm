@@ -89,7 +89,7 @@ DEFINE LIVES_X       216
 
 ; The "PUSH START" line of the title and game-over panels.
 DEFINE PROMPT_COL    11
-DEFINE PROMPT_ROW    12
+DEFINE PROMPT_ROW    13
 DEFINE PROMPT_LEN    10
 DEFINE TITLE_PANEL_ROW 5
 DEFINE OVER_PANEL_ROW  8
@@ -1082,9 +1082,10 @@ title_panel:
     .byte $13, "   MAP  COLLISION   ", $14
     .byte $13, "                    ", $14
     .byte $13, " FLOORS WALLS HOLES ", $14
+    .byte $13, "                    ", $14
     .byte $13, "    FROM ONE MAP    ", $14
     .byte $13, "                    ", $14
-    .byte $13, "                    ", $14
+    .byte $13, "                    ", $14   ; PUSH START
     .byte $13, "                    ", $14
     .byte $13, "  A JUMP   B SOUND  ", $14
     .byte $15, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $16, $17

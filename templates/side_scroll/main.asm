@@ -891,18 +891,19 @@ coin_turn:  .byte COIN_TILE, COIN_TILE+1, COIN_TILE+2, COIN_TILE+1
 push_start: .ascii "PUSH START"
 
 ; Texts for print_texts: VRAM address, font ($80 title font), text, 0.
+; A blank row between every two lines: text on touching rows runs together.
 title_texts:
-    .word $2000 + 8*32 + 9      ; the logo: tiles $01-$0E over $11-$1E
+    .word $2000 + 7*32 + 9      ; the logo: tiles $01-$0E over $11-$1E
     .byte 0
     .byte $01, $02, $03, $04, $05, $06, $07, $08, $09, $0A, $0B, $0C, $0D, $0E, 0
-    .word $2000 + 9*32 + 9
+    .word $2000 + 8*32 + 9
     .byte 0
     .byte $11, $12, $13, $14, $15, $16, $17, $18, $19, $1A, $1B, $1C, $1D, $1E, 0
-    .word $2000 + 11*32 + 5
+    .word $2000 + 10*32 + 5
     .byte 0
     .ascii "A SIDE-SCROLLING WALK"
     .byte 0
-    .word $2000 + 13*32 + 4
+    .word $2000 + 12*32 + 4
     .byte 0
     .ascii "TAKE THE COINS, RUN FOR"
     .byte 0

@@ -26,6 +26,16 @@ if(ZAVO_NODE AND ZAVO_NPM)
                    --zavo ${ZAVO_STAGE_DIR}/zavo6502
                    --modules ${ZAVO_EMULATOR_DIR}/node_modules)
   set_tests_properties(emulator_nrom_program PROPERTIES FIXTURES_REQUIRED jsnes LABELS emulator)
+
+  # The games in FCEUX as well, screenshots in build/fceux-shots; skipped
+  # where FCEUX or xvfb-run is missing.
+  add_test(NAME emulator_fceux_games
+           COMMAND ${ZAVO_NODE} ${ZAVO_EMULATOR_SRC}/fceux_check.mjs
+                   --zavo ${ZAVO_STAGE_DIR}/zavo6502
+                   --modules ${ZAVO_EMULATOR_DIR}/node_modules
+                   --out ${CMAKE_BINARY_DIR}/fceux-shots)
+  set_tests_properties(emulator_fceux_games PROPERTIES FIXTURES_REQUIRED jsnes LABELS emulator
+                       SKIP_RETURN_CODE 77 TIMEOUT 900)
 else()
   message(WARNING "node or npm not found: the emulator tests are not registered")
 endif()

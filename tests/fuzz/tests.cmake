@@ -9,6 +9,7 @@ set(ZAVO_FUZZ_SEEDS_text_stages ${ZAVO_FUZZ_SEEDS_assembler})
 set(ZAVO_FUZZ_SEEDS_mml ${ZAVO_FUZZ_DIR}/seeds/mml)
 set(ZAVO_FUZZ_SEEDS_project ${ZAVO_FUZZ_DIR}/seeds/project)
 set(ZAVO_FUZZ_SEEDS_options ${ZAVO_FUZZ_DIR}/seeds/options)
+set(ZAVO_FUZZ_SEEDS_chr_png ${ZAVO_FUZZ_DIR}/seeds/chr_png ${CMAKE_SOURCE_DIR}/tests/devtools/png_project/assets/chr)
 foreach(t ${ZAVO_FUZZ_TARGETS})
   add_executable(fuzz_replay_${t} ${ZAVO_FUZZ_DIR}/fuzz_${t}.cpp ${ZAVO_FUZZ_DIR}/fuzz_input.cpp
                  ${ZAVO_FUZZ_DIR}/replay_main.cpp)

@@ -135,3 +135,26 @@ export function run_alive(run, frames, holds, { counter_address, step = 60 } = {
 // APU register writes ($4000-$4017) in a frame range.
 export const apu_writes_between = (run, from, to, lo = 0x4000, hi = 0x4017) =>
   run.apu_writes.filter((w) => w.frame >= from && w.frame <= to && w.address >= lo && w.address <= hi);
+
+// Pairs of neighbouring nametable rows (from..to) that both hold letters:
+// two lines of text with no row between them run together on screen.
+export function touching_text_rows(run, from, to, table = 0x2000) {
+  const has_letters = (row) => /[A-Z]/.test(run.nametable_text(0, row, 32, table));
+  const out = [];
+  for (let row = from; row < to; row++) if (has_letters(row) && has_letters(row + 1)) out.push(`${row}/${row + 1}`);
+  return out;
+}
+
+// Where each game template keeps its state: the symbol, and the values of
+// play and of its end screen (GAME OVER, the result, or the end of the
+// course). The title is 0 in every game.
+export const GAME_STATE = {
+  side_scroll: { symbol: "game_mode", play: 1, end: 2 },
+  action_game: { symbol: "game_state", play: 1, end: 5 },
+  map_collision: { symbol: "state", play: 1, end: 4 },
+  galaxy_shooter: { symbol: "game_state", play: 1, end: 5 },
+  shooter_sdk: { symbol: "game_state", play: 1, end: 5 },
+  block_breaker: { symbol: "game_state", play: 1, end: 5 },
+  block_breaker_sdk: { symbol: "game_state", play: 1, end: 5 },
+  reversi_famicom: { symbol: "game_state", play: 1, end: 2 },
+};

@@ -9,6 +9,21 @@ if(ZAVO_NODE AND ZAVO_NPM)
   endforeach()
 endif()
 
+# Every game answers START on its title within 10 frames and begins play
+# within 5 s.
+if(ZAVO_NODE AND ZAVO_NPM)
+  foreach(template side_scroll action_game map_collision galaxy_shooter shooter_sdk block_breaker
+                   block_breaker_sdk reversi_famicom)
+    add_test(NAME game_${template}_start_response
+             COMMAND ${ZAVO_NODE} ${CMAKE_CURRENT_LIST_DIR}/start_response_check.mjs
+                     --zavo ${ZAVO_STAGE_DIR}/zavo6502
+                     --modules ${ZAVO_EMULATOR_DIR}/node_modules
+                     --template ${template})
+    set_tests_properties(game_${template}_start_response PROPERTIES
+                         FIXTURES_REQUIRED jsnes LABELS emulator)
+  endforeach()
+endif()
+
 # The README's gallery must show the templates as they are now
 # (node scripts/gallery.mjs regenerates it).
 if(ZAVO_NODE AND ZAVO_NPM)

@@ -1,6 +1,7 @@
 // PNG images to NES pattern tiles: exact bytes for known tiles, the two ways
 // colours become pixel values, and every error.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include "asm/asm_error.h"
 #include "png_write.h"
@@ -134,6 +135,17 @@ struct ErrorCase {
   std::string message;
 };
 
+// A valid PNG whose header claims another size (its checksum made right).
+Bytes with_size(Bytes png, std::uint32_t width, std::uint32_t height) {
+  for (int i = 0; i < 4; ++i) {
+    png[16 + i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+    png[20 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+  }
+  const uLong crc = crc32(0, png.data() + 12, 17);  // "IHDR" and its 13 bytes
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  return png;
+}
+
 std::vector<ErrorCase> error_cases() {
   // 64x16: tile 12 is the fifth tile of the second row, at x=32, y=8.
   Bytes five = pixels(64, 16, [](std::uint32_t x, std::uint32_t y) -> int {
@@ -153,6 +165,12 @@ std::vector<ErrorCase> error_cases() {
        "art.png: size 8x20 is not a multiple of 8"},
       {"two entries, one value", zt::png_indexed(16, 8, clash, eight),
        "art.png: palette entries 1 and 5 both give pixel value 1 in tile 1 at x=8,y=0"},
+      // A small file cannot hold 64 MB of pixels: refused before they are
+      // allocated.
+      {"huge size, tiny file", with_size(zt::png_rgb(8, 8, Bytes(64, 0), {BLACK}), 4096, 4096),
+       "art.png: cannot decode PNG: file ends early"},
+      {"over 4096x4096", with_size(zt::png_rgb(8, 8, Bytes(64, 0), {BLACK}), 4097, 4096),
+       "art.png: cannot decode PNG: image too large"},
       {"not a PNG", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "art.png: not a PNG file"},
       {"empty", Bytes{}, "art.png: not a PNG file"},
   };

@@ -21,8 +21,8 @@
     .include "nes/collision.inc"
     .include "nes/sfx.inc"
 
-DEFINE STATE_START  6       ; title after START: the start fanfare plays
-DEFINE START_FRAMES 150     ; length of the start fanfare on the title
+DEFINE STATE_START  6       ; after START: the start fanfare plays over the play screen
+DEFINE START_FRAMES 150     ; length of the start fanfare before play
 DEFINE CLEAR_FRAMES 240     ; the congratulations screen stays this long
 DEFINE OVER_WAIT    120     ; GAME OVER ignores START this long
 DEFINE MISS_FRAMES  100     ; the burst, then the next fighter
@@ -141,6 +141,7 @@ title_frame:
     LDA nmi_count           ; the moment of START seeds the random bytes
     ORA #1
     STA rng
+    JSR new_game            ; the play screen at once: START is seen to work
     APU_MUSIC_START start_fanfare
     LDA #1
     STA music_once
@@ -149,17 +150,20 @@ title_frame:
 .wait:
     RTS
 
+; The formation waits on the play screen, READY blinking, while the start
+; fanfare plays; then the game begins.
 start_frame:
-    JSR draw_title
-    TITLE_TICK
-    JSR list_hi_score
-    LDA title_timer
-    AND #$04                ; fast blinking while the fanfare plays
-    JSR list_push_start
+    JSR play_hud
+    JSR shooter_draw_play
+    LDA game_timer
+    AND #$08
+    BNE .blink
+    JSR shooter_draw_ready
+.blink:
     LDA game_timer
     CMP #START_FRAMES
     BCC .wait
-    JMP new_game
+    JMP begin_play
 .wait:
     RTS
 
@@ -260,6 +264,10 @@ start_stage:
     JSR shooter_formation_setup
     LDA #0
     STA cheat_clear
+    RTS
+
+; The stage's tune, and play.
+begin_play:
     APU_MUSIC_START galaxy_theme
     LDA #0
     STA music_once
@@ -433,7 +441,8 @@ clear_frame:
     LDA game_timer
     CMP #CLEAR_FRAMES
     BCC .wait
-    JMP start_stage
+    JSR start_stage
+    JMP begin_play
 .wait:
     RTS
 

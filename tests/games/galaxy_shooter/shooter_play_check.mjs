@@ -39,10 +39,12 @@ for (let i = 0; i < 80; i += 4) { g.frames(4); blink.add(run.nametable_text(11, 
 c.check(blink.has("PUSH START") && blink.has(" ".repeat(10)), "PUSH START blinks");
 c.check(pulse1(10, run.frame_no) > 10, "music plays on the title (pulse 1)");
 
-// --- START: fanfare, then play
+// --- START: the play screen with the fanfare, then play
 const start_frame = run.frame_no + 1;
 g.press("START");
 c.check(g.state === ST.START, "START begins the start fanfare");
+c.check(run.text_visible(3, 1, "1UP") && count_enemies(EN.FORM) >= 20,
+  "the play screen and the formation show at once while it plays");
 c.check(g.until(() => g.state === ST.PLAY, 400), "then play begins");
 c.check(pulse1(start_frame, run.frame_no) > 8, "the start fanfare writes pulse 1");
 g.frames(2);

@@ -7,7 +7,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   Checks, parse_options, build_template, is_nrom_image, run_zavo, load_modules, NesRun,
-  random_holds, run_alive, apu_writes_between,
+  random_holds, run_alive, apu_writes_between, touching_text_rows,
 } from "../game_support.mjs";
 import { parse_hold } from "../../emulator/nes_harness.mjs";
 
@@ -92,8 +92,9 @@ function expected_screen0(run, state) {
   const rows = Array.from({ length: count }, (_, i) => first + i);
   rows.forEach((row, i) => { for (let c = 0; c < 22; c++) out[row * 32 + 5 + c] = rom_byte(panel + i * 22 + c); });
   // the blinking line is either shown or blank
-  const prompt = run.nametable_text(11, 12, 10);
-  if (prompt === "PUSH START") for (let c = 0; c < 10; c++) out[12 * 32 + 11 + c] = prompt.charCodeAt(c);
+  const prompt_row = sym("PROMPT_ROW");
+  const prompt = run.nametable_text(11, prompt_row, 10);
+  if (prompt === "PUSH START") for (let c = 0; c < 10; c++) out[prompt_row * 32 + 11 + c] = prompt.charCodeAt(c);
   return out;
 }
 
@@ -111,8 +112,11 @@ const PARTS = {
     check(ram(run, "state") === ST.TITLE, "the title comes first");
     check(run.text_visible(9, 7, "MAP  COLLISION"), "the title text is drawn on screen");
     const shown = new Set();
-    for (let i = 0; i < 8; i++) { run.run(10); shown.add(run.nametable_text(11, 12, 10)); }
+    for (let i = 0; i < 8; i++) { run.run(10); shown.add(run.nametable_text(11, sym("PROMPT_ROW"), 10)); }
     check(shown.has("PUSH START") && shown.has(" ".repeat(10)), "PUSH START blinks");
+    while (run.nametable_text(11, sym("PROMPT_ROW"), 10) !== "PUSH START") run.run(1);
+    const touching = touching_text_rows(run, sym("TITLE_PANEL_ROW"), sym("TITLE_PANEL_ROW") + sym("title_panel_rows") - 1);
+    check(touching.length === 0, `a blank row between every two lines of the title panel (touching: ${touching.join(" ")})`);
     const sq1 = apu_writes_between(run, 2, run.frame_no, 0x4002, 0x4002).map((w) => w.value);
     check(new Set(sq1).size >= 4, `the music plays on its own (${new Set(sq1).size} different notes on pulse 1)`);
     const title_colours = run.colours();

@@ -8,7 +8,7 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   Checks, NesRun, apu_writes_between, build_template, is_nrom_image, load_modules,
-  parse_options, random_holds, run_alive, run_zavo,
+  parse_options, random_holds, run_alive, run_zavo, touching_text_rows,
 } from "../game_support.mjs";
 
 const opts = parse_options(process.argv, ["zavo", "modules", "part"],
@@ -127,8 +127,8 @@ function part_play() {
   run.run(120);
   check(mode(run) === S("MODE_TITLE"), "the game starts on the title screen");
   // The logo is one picture of 14 x 2 tiles ($01-$0E over $11-$1E).
-  const logo = [...nt_bytes(run, 0x2000, 8 * 32 + 9, 14), ...nt_bytes(run, 0x2000, 9 * 32 + 9, 14)];
-  const logo_drawn = Array.from({ length: 28 }, (_, i) => run.bg_cell_match(9 + (i % 14), 8 + Math.floor(i / 14)));
+  const logo = [...nt_bytes(run, 0x2000, 7 * 32 + 9, 14), ...nt_bytes(run, 0x2000, 8 * 32 + 9, 14)];
+  const logo_drawn = Array.from({ length: 28 }, (_, i) => run.bg_cell_match(9 + (i % 14), 7 + Math.floor(i / 14)));
   check(logo.every((t, i) => t === (i < 14 ? 1 + i : 17 + i - 14)) && logo_drawn.every((m) => m >= 0.95),
     "the title screen shows the game's logo");
   const blink = S("TITLE_BLINK") - 0x2000;
@@ -138,6 +138,9 @@ function part_play() {
     shown.push(run.text_visible(blink % 32, blink >> 5, "PUSH START"));
   }
   check(shown.includes(true) && shown.includes(false), "PUSH START blinks on the title");
+  while (!run.text_visible(blink % 32, blink >> 5, "PUSH START")) run.run(1);
+  const touching = touching_text_rows(run, 4, 17);
+  check(touching.length === 0, `a blank row between every two lines of the title (touching: ${touching.join(" ")})`);
   const notes = apu_writes_between(run, 1, run.frame_no, 0x4002, 0x4002);
   check(new Set(notes.map((w) => w.value)).size >= 6,
     `the music plays on its own (${notes.length} pulse-1 notes, ${new Set(notes.map((w) => w.value)).size} pitches)`);
