@@ -3,45 +3,22 @@
 #include <algorithm>
 #include <array>
 
-#include "asm/directive_table.h"
-#include "asm/directives.h"
-#include "asm/encoder.h"
-#include "asm/text_scan.h"
-#include "asm/unicode_text.h"
-#include "output/file_write.h"
+#include "asm/text/directive_table.h"
+#include "asm/passes/directives.h"
+#include "asm/passes/encoder.h"
+#include "asm/passes/pseudo.h"
+#include "asm/text/text_scan.h"
+#include "asm/text/text_stage_scan.h"
+#include "base/unicode_text.h"
+#include "base/file_write.h"
 #include "output/image_layout.h"
 #include "output/intel_hex.h"
 #include "output/listing_file.h"
 
 namespace {
 
-bool is_pseudo_name(std::string_view upper) {
-  return upper == "PUSH" || upper == "POP" || upper == "INC16" || upper == "DEC16" ||
-         upper == "MOV16" || upper == "MEMCPY" || upper == "CLEAR";
-}
-
-size_t skip_spaces(std::string_view s, size_t i) {
-  while (i < s.size()) {
-    size_t n;
-    if (!is_space_cp(decode_at(s, i, n))) break;
-    i += n;
-  }
-  return i;
-}
-
 // Length of a run of white space at i (0 when there is none).
 size_t spaces_at(std::string_view s, size_t i) { return skip_spaces(s, i) - i; }
-
-// Case-insensitive ASCII match of `word` at position i.
-bool word_at(std::string_view s, size_t i, std::string_view word) {
-  if (s.size() - i < word.size()) return false;
-  for (size_t k = 0; k < word.size(); ++k) {
-    char c = s[i + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != word[k]) return false;
-  }
-  return true;
-}
 
 struct ConstantForm {
   std::string_view name;
@@ -60,7 +37,7 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
   }
   {
     size_t i = (!t.empty() && t[0] == '.') ? 1 : 0;
-    if (word_at(t, i, "define")) {
+    if (starts_with_nocase(t.substr(i), "define")) {
       i += 6;
       size_t ws = spaces_at(t, i);
       if (ws) {
@@ -80,7 +57,7 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
     if (ws) {
       size_t i = id + ws;
       if (i < t.size() && t[i] == '.') ++i;
-      if (word_at(t, i, "equ")) {
+      if (starts_with_nocase(t.substr(i), "equ")) {
         i += 3;
         size_t ws2 = spaces_at(t, i);
         size_t e = i + ws2;
@@ -94,9 +71,8 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
 
 }  // namespace
 
-Assembler::Assembler(std::vector<std::string> include_paths_, bool verbose_)
+Assembler::Assembler(std::vector<std::string> include_paths_)
     : include_paths(std::move(include_paths_)),
-      verbose(verbose_),
       names(std::make_shared<NameTable>()),
       symbols(names),
       constants(names),
@@ -597,9 +573,9 @@ void Assembler::counter_overflow() {
   throw AsmError("location counter overflow in segment " + cur->name);
 }
 
-Assembler& command_assembler(std::vector<std::string> include_paths, bool verbose) {
+Assembler& command_assembler(std::vector<std::string> include_paths) {
   static Assembler* held = nullptr;  // stays reachable until the process ends
   delete held;
-  held = new Assembler(std::move(include_paths), verbose);
+  held = new Assembler(std::move(include_paths));
   return *held;
 }

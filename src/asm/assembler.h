@@ -1,9 +1,9 @@
 #pragma once
 // The state of one assembly run and the operations that share it. Each stage
 // lives in its own file: assembler.cpp (passes, lines, labels, constants,
-// segments, listing capture), encoder.cpp, directives.cpp, source_loader.cpp,
-// macros.cpp, local_labels.cpp, pseudo.cpp, diagnostics.cpp, and the writers
-// under src/output/.
+// segments, listing capture), text/ (source_loader.cpp, macros.cpp,
+// local_labels.cpp), passes/ (encoder.cpp, directives.cpp, pseudo.cpp,
+// diagnostics.cpp, checks.cpp), and the writers under src/output/.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -20,17 +20,17 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include "asm/asm_error.h"
-#include "asm/directives.h"
-#include "asm/encoder.h"
-#include "asm/expr.h"
-#include "asm/owned_text_index.h"
-#include "asm/numbers.h"
-#include "asm/opcodes.h"
-#include "asm/segment.h"
-#include "asm/source_line.h"
-#include "asm/symbol_table.h"
-#include "output/file_write.h"
+#include "base/asm_error.h"
+#include "asm/passes/directives.h"
+#include "asm/passes/encoder.h"
+#include "asm/expr/expr.h"
+#include "base/owned_text_index.h"
+#include "base/numbers.h"
+#include "asm/passes/opcodes.h"
+#include "asm/passes/segment.h"
+#include "asm/text/source_line.h"
+#include "asm/expr/symbol_table.h"
+#include "base/file_write.h"
 #include "output/listing_file.h"
 
 // Where a label was defined.
@@ -150,7 +150,7 @@ struct LineShape {
 
 class Assembler {
  public:
-  explicit Assembler(std::vector<std::string> include_paths = {}, bool verbose = false);
+  explicit Assembler(std::vector<std::string> include_paths = {});
 
   // The whole run: text stages, sizing passes, emitting pass, warnings, files.
   void assemble(const std::string& source_path, const std::string& out_path,
@@ -168,7 +168,6 @@ class Assembler {
 
   // ---- Fields (see the data model) -------------------------------------
   std::vector<std::string> include_paths;
-  bool verbose = false;
   std::shared_ptr<NameTable> names;  // shared by every symbol table of the run
   SymbolTable symbols;
   SymbolTable constants;
@@ -360,4 +359,4 @@ class Assembler {
 // The assembler of a command. Its tables are large and the process ends right
 // after the command, so it is never freed: its memory goes back with the
 // process instead of being released piece by piece. One per process.
-Assembler& command_assembler(std::vector<std::string> include_paths, bool verbose);
+Assembler& command_assembler(std::vector<std::string> include_paths);

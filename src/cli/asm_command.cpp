@@ -33,7 +33,7 @@ std::vector<std::string> include_dirs(const CliArgs& args) {
 int assemble_one(const CliArgs& args) {
   const std::string source = args.get_or("source", "");
   const std::string output = args.get_or("output", "");
-  Assembler& assembler = command_assembler(include_dirs(args), args.flag("verbose"));
+  Assembler& assembler = command_assembler(include_dirs(args));
 
   // Every number is checked before any file is touched.
   std::optional<Int> bin_start = parse_cli_num(args.get("bin_start"));

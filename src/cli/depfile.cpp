@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "asm/asm_error.h"
-#include "output/file_write.h"
+#include "base/asm_error.h"
+#include "base/file_write.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "asm/assembler.h"
-#include "output/file_write.h"
+#include "base/file_write.h"
 
 namespace {
 

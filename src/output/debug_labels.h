@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/numbers.h"
+#include "base/numbers.h"
 
 class Assembler;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "asm/numbers.h"
+#include "base/numbers.h"
 
 class Assembler;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "asm/numbers.h"
+#include "base/numbers.h"
 
 inline constexpr std::string_view LISTING_BANNER = "ZAVO6502 v0.4 listing\n\n";
 

@@ -77,7 +77,7 @@ int build(const CliArgs& args) {
   const bool fceux_labels = project_switch(build, "fceux_labels");
   const bool mesen_labels = project_switch(build, "mesen_labels");
 
-  Assembler& assembler = command_assembler(includes, verbose);
+  Assembler& assembler = command_assembler(includes);
   assembler.record_label_segments = fceux_labels || mesen_labels;
   // Lines printed so far must come before anything the assembler prints.
   std::cout.flush();

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "asm/assembler.h"
 #include "fuzz_input.h"
-#include "output/file_write.h"
+#include "base/file_write.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const char* const NAMES[] = {"main.asm", "a.inc", "b.inc", "data.bin"};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "asm/assembler.h"
 #include "fuzz_input.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "asm/assembler.h"
-#include "asm/segment.h"
+#include "asm/passes/segment.h"
 #include "test_support.h"
 
 namespace {

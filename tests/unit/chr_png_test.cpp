@@ -2,7 +2,7 @@
 // colours become pixel values, and every error.
 #include <gtest/gtest.h>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "png_write.h"
 #include "project/chr_png.h"
 
