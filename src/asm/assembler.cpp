@@ -10,10 +10,6 @@
 #include "asm/text/text_scan.h"
 #include "asm/text/text_stage_scan.h"
 #include "base/unicode_text.h"
-#include "base/file_write.h"
-#include "output/image_layout.h"
-#include "output/intel_hex.h"
-#include "output/listing_file.h"
 
 namespace {
 
@@ -234,13 +230,8 @@ void Assembler::assemble_tables(const std::string& source_path) {
 bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   reset_for_pass();
   symbols.overlay(seed);
-  listing.clear();
-  if (capture_listing && listing_out) {
-    listing_out->restart();
-    listing_out->text() = LISTING_BANNER;
-  } else if (capture_listing) {
-    listing.reserve(program_.size());
-  }
+  if (listing_sink) listing_sink->restart();
+  line_spans.clear();
   ++passes_run;
   if (!tentative) {
     pass_program(true);
@@ -259,30 +250,32 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   return same;
 }
 
-void Assembler::assemble(const std::string& source_path, const std::string& out_path,
-                         const std::optional<std::string>& symbol_path,
-                         const std::optional<std::string>& listing_path,
-                         const std::optional<std::string>& map_path,
-                         const std::optional<std::string>& hex_path, std::optional<Int> bin_start,
-                         std::optional<Int> bin_end, Int pad_fill) {
-  capture_listing = listing_path.has_value();
-  // The listing is made during the emitting pass, straight into its file;
-  // however this ends, the staged file is dropped (and with it any
-  // temporary file) unless it was finished.
-  if (listing_path) listing_out = std::make_unique<StagedFile>(*listing_path);
-  struct DropListing {
-    std::unique_ptr<StagedFile>& out;
-    ~DropListing() { out.reset(); }
-  } drop_listing{listing_out};
+AssemblyResult Assembler::run(const std::string& source_path) {
   assemble_tables(source_path);
+  return take_result();
+}
 
-  std::vector<std::uint8_t> blob = make_output_blob(bin_start, bin_end, pad_fill);
-  write_file_atomic(out_path,
-                    std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
-  if (symbol_path) write_file_atomic(*symbol_path, format_symbols());
-  if (listing_path) listing_out->finish();
-  if (map_path) write_file_atomic(*map_path, format_map(bin_start, bin_end, blob.size()));
-  if (hex_path) write_file_atomic(*hex_path, to_intel_hex(absolute_runs(*this), 16));
+AssemblyResult Assembler::take_result() {
+  AssemblyResult r(names);
+  r.segments.reserve(segment_order.size());
+  for (const std::string& name : segment_order)
+    r.segments.push_back(finish_segment(std::move(segments.at(name))));
+  segments.clear();
+  segment_order.clear();
+  cur = nullptr;
+  r.symbols = std::move(symbols);
+  r.constants = std::move(constants);
+  symbols = SymbolTable(names);
+  constants = SymbolTable(names);
+  r.definitions = std::move(symbol_defs);
+  r.references = std::move(symbol_refs);
+  r.label_segments = std::move(label_segments);
+  r.local_expansions = std::move(local_expansions);
+  r.dependencies = std::move(dependencies);
+  r.warnings = std::move(warnings);
+  r.line_spans = std::move(line_spans);
+  r.passes_run = passes_run;
+  return r;
 }
 
 void Assembler::reset_for_pass() {
@@ -378,6 +371,7 @@ std::string_view leading_name(std::string_view operand) {
 
 void Assembler::pass_program(bool emit) {
   emitting_ = emit;
+  const bool track_lines = emit && tracks_lines();
   struct Frame {
     bool outer;
     bool cond;
@@ -441,8 +435,7 @@ void Assembler::pass_program(bool emit) {
     if (ended || !active || shape.kind == LineShape::Kind::empty) continue;
     // A plain instruction line, the usual line, needs to know where it is
     // only when it fails.
-    if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 &&
-        !(emit && capture_listing)) {
+    if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !track_lines) {
       try {
         instruction_shaped(shape, emit);
       } catch (const AsmError& e) {
@@ -469,8 +462,8 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
 
   Int before_pc = pc();
   Segment& seg = *cur;
-  // Listing capture (emitting pass only): where this line's first byte goes.
-  const bool capture = emit && capture_listing;
+  // Rows and spans (emitting pass only): where this line's first byte goes.
+  const bool capture = emit && tracks_lines();
   size_t before_len = 0;
   std::uint64_t before_emits = 0;
   if (capture) {
@@ -500,28 +493,25 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       instruction_shaped(shape, emit);
       break;
   }
-  if (capture) add_listing(line, seg, before_pc, before_len, before_emits, true);
+  if (capture) line_done(line, seg, before_pc, before_len, before_emits);
 }
 
-void Assembler::add_listing(const SourceLine& line, const Segment& before_seg, Int before_pc,
-                            size_t before_len, std::uint64_t before_emits, bool emit) {
-  if (!emit || !capture_listing) return;
-  // The row holds what the line wrote into the segment it began in (which
-  // stays where it is for the whole pass).
+void Assembler::line_done(const SourceLine& line, const Segment& before_seg, Int before_pc,
+                          size_t before_len, std::uint64_t before_emits) {
+  // What the line wrote into the segment it began in (which stays where it
+  // is for the whole pass).
   std::span<const std::uint8_t> data;
   if (before_seg.emit_count != before_emits && before_seg.write_end > before_len) {
     data = std::span<const std::uint8_t>(before_seg.data.data() + before_len,
                                          before_seg.write_end - before_len);
   }
-  if (listing_out) {
-    listing_rows_.append(listing_out->text(), line.file, line.line_no, before_seg.name, before_pc,
-                         data, trim_right_view(line.text));
-    listing_out->spill_if_large();
-    return;
-  }
-  listing.push_back(ListingEntry{line.file, line.line_no, before_seg.name, before_pc,
-                                 std::vector<std::uint8_t>(data.begin(), data.end()),
-                                 std::string(trim_right_view(line.text))});
+  if (listing_sink)
+    listing_sink->add_row(ListingRow{line.file, line.line_no, before_seg.name, before_pc, data,
+                                     trim_right_view(line.text)});
+  if (record_line_spans && !in_pseudo_ && !data.empty())
+    line_spans.push_back(LineSpan{line.file, line.line_no, before_seg.number,
+                                  static_cast<std::uint32_t>(before_len),
+                                  static_cast<std::uint32_t>(data.size())});
 }
 
 void Assembler::define_label(std::string_view name, Int value, const SourceLine& line) {
@@ -559,6 +549,7 @@ void Assembler::select_segment(const std::string& name, std::optional<Int> origi
   auto it = segments.find(name);
   if (it == segments.end()) {
     it = segments.emplace(name, Segment(name, origin, size, fill)).first;
+    it->second.number = static_cast<std::uint32_t>(segment_order.size());
     segment_order.push_back(name);
   }
   Segment& s = it->second;

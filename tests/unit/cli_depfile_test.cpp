@@ -3,7 +3,7 @@
 
 #include "base/asm_error.h"
 #include "cli/cli_num.h"
-#include "cli/depfile.h"
+#include "output/depfile.h"
 #include "test_support.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "asm/assembler.h"
 #include "base/unicode_text.h"
-#include "output/text_format.h"
 
 namespace {
 

@@ -137,6 +137,12 @@ void Assembler::pseudo(std::string_view upper, std::string_view rest, const Sour
   if (!x->error.empty()) throw AsmError(x->error);
 
   SourceLine generated{line.file, line.line_no, {}};
+  // The generated lines' bytes are the pseudo-instruction line's own span.
+  struct InPseudo {
+    bool& flag;
+    ~InPseudo() { flag = false; }
+  } in_pseudo{in_pseudo_};
+  in_pseudo_ = true;
   for (size_t i = 0; i < x->lines.size(); ++i) {
     if (x->high_row && i == BRANCH_LINE) {
       // The branch is two bytes long, so the high-byte instruction starts at

@@ -84,23 +84,27 @@ void Segment::reserve(Int n, std::optional<Int> fill_value) {
   ++emit_count;
 }
 
-const std::vector<std::uint8_t>& Segment::finish() {
-  if (size) {
-    auto len = static_cast<Int>(data.size());
-    if (len > *size) {
-      throw AsmError("segment " + name + " too large: " + std::to_string(len) + " > " +
-                     std::to_string(*size) + " bytes");
+FinishedSegment finish_segment(Segment&& s) {
+  const bool stored = !is_ram_segment(s.name);
+  auto length = static_cast<Int>(s.data.size());
+  std::optional<std::string> failure;
+  if (s.size) {
+    if (length > *s.size) {
+      failure = "segment " + s.name + " too large: " + std::to_string(length) + " > " +
+                std::to_string(*s.size) + " bytes";
+    } else if (*s.size > MAX_SEGMENT_BYTES) {
+      failure = "segment " + s.name + " size " + std::to_string(*s.size) + " is larger than " +
+                std::to_string(MAX_SEGMENT_BYTES) + " bytes";
+    } else {
+      length = *s.size;
     }
-    if (*size > MAX_SEGMENT_BYTES) {
-      throw AsmError("segment " + name + " size " + std::to_string(*size) + " is larger than " +
-                     std::to_string(MAX_SEGMENT_BYTES) + " bytes");
-    }
-    data.resize(static_cast<size_t>(*size), static_cast<std::uint8_t>(fill));
   }
-  return data;
-}
-
-bool is_ram_segment(const std::string& name) {
-  std::string u = to_upper(name);
-  return u == "ZEROPAGE" || u == "BSS" || u == "RAM";
+  // A RAM-type segment's bytes are never read: only its size is kept.
+  std::vector<std::uint8_t> data;
+  if (stored) {
+    data = std::move(s.data);
+    if (!failure) data.resize(static_cast<size_t>(length), static_cast<std::uint8_t>(s.fill));
+  }
+  return FinishedSegment(std::move(s.name), s.origin, s.pc, stored, std::move(data), length,
+                         std::move(failure));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "asm/result/assembly_result.h"
 #include "base/numbers.h"
 
 // A segment's data never grows beyond this; a program that asks for more (an
@@ -34,8 +35,6 @@ struct Segment {
   void emit(std::initializer_list<Int> bs) { emit(std::span<const Int>(bs.begin(), bs.size())); }
   // Emits n copies of `fill` (or the segment's fill), low 8 bits.
   void reserve(Int n, std::optional<Int> fill = std::nullopt);
-  // Pads to `size` (fails when longer) and returns the data.
-  const std::vector<std::uint8_t>& finish();
 
   // The byte offset of the location counter within data.
   Int offset() const { return pc - origin; }
@@ -44,6 +43,8 @@ struct Segment {
   // just after the last byte written.
   std::uint64_t emit_count = 0;
   size_t write_end = 0;
+  // Its place in the order segments were first selected.
+  std::uint32_t number = 0;
 
  private:
   // Sets write_pos_ to where n bytes at the location counter go; fails when
@@ -54,5 +55,6 @@ struct Segment {
   size_t write_pos_ = 0;  // where the next byte goes within data
 };
 
-// ZEROPAGE, BSS or RAM in any letter case: addresses only, never image bytes.
-bool is_ram_segment(const std::string& name);
+// The segment as the result holds it, taking over its data: a stored
+// segment padded to its fixed size, or the failure that finishing gives.
+FinishedSegment finish_segment(Segment&& segment);

@@ -118,6 +118,12 @@ class [[gnu::packed, gnu::aligned(4)]] LineText {
   std::uint32_t n_ = 0;
 };
 
+// The last component of a path text.
+inline std::string_view base_name(std::string_view path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 // One line of program text: the canonical absolute path of its file, its
 // 1-based number there, and its raw text without the line end. A file has at
 // most 2147483647 lines (the loader says so when one has more).
@@ -132,13 +138,3 @@ static_assert(sizeof(SourceLine) == 24, "a line list costs 24 bytes a line");
 // last stage's consumer can free the lines it has taken block by block, in
 // memory that goes back to the system as it does.
 using LineList = std::deque<SourceLine, ReturnedAllocator<SourceLine>>;
-
-// One row of the listing, captured in the emitting pass.
-struct ListingEntry {
-  FilePath file;
-  Int line_no = 0;
-  std::string seg;
-  Int addr = 0;
-  std::vector<std::uint8_t> data;
-  std::string text;
-};

@@ -1,4 +1,4 @@
-#include "cli/depfile.h"
+#include "output/depfile.h"
 
 #include <filesystem>
 #include <unordered_set>
