@@ -275,6 +275,7 @@ AssemblyResult Assembler::take_result() {
   r.warnings = std::move(warnings);
   r.line_spans = std::move(line_spans);
   r.passes_run = passes_run;
+  r.texts = text_store_;
   return r;
 }
 

@@ -87,8 +87,15 @@ struct LineShape {
 };
 
 class Assembler {
+  // First, so that it is current before any other member is made: the run's
+  // paths and line texts live in it (see TextStore).
+  std::shared_ptr<TextStore> text_store_ = std::make_shared<TextStore>();
+  CurrentTextStore current_text_store_{text_store_.get()};
+
  public:
   explicit Assembler(std::vector<std::string> include_paths = {});
+  Assembler(const Assembler&) = delete;
+  Assembler& operator=(const Assembler&) = delete;
 
   // The whole run: text stages, sizing passes, emitting pass, warnings. The
   // tables go into the result; the engine keeps only its caches.

@@ -33,11 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     assemble_and_write(as, main_path, request);
   } catch (const AsmError&) {
   }
-  // The texts of a run live as long as the process; release them so that
-  // one input does not carry the memory of all earlier ones. Nor does any
-  // removal of a replaced output go on into the next input.
-  LineText::release_all();
-  FilePath::release_all();
+  // No removal of a replaced output goes on into the next input.
   wait_for_replaced_files();
   return 0;
 }

@@ -156,6 +156,8 @@ struct AssemblyResult {
   std::vector<std::string> warnings;
   std::vector<LineSpan> line_spans;  // only when asked for, in program order
   int passes_run = 0;
+  // Where the paths above live: the result keeps them after the engine goes.
+  std::shared_ptr<const TextStore> texts;
 
   bool is_referenced(int id) const {
     auto i = static_cast<size_t>(id);

@@ -16,39 +16,26 @@ struct PathHash {
 };
 using PathPool = std::unordered_set<std::string, PathHash, std::equal_to<>>;
 
-// Never destroyed: paths may be read while other statics are torn down.
-PathPool& path_pool() {
-  static auto* pool = new PathPool();
-  return *pool;
-}
-std::mutex path_pool_lock;
-
 }  // namespace
 
-const std::string* FilePath::intern(std::string_view text) {
-  std::lock_guard<std::mutex> hold(path_pool_lock);
-  PathPool& pool = path_pool();
-  auto it = pool.find(text);
-  if (it == pool.end()) it = pool.emplace(text).first;
-  return &*it;
-}
-
-void FilePath::release_all() {
-  std::lock_guard<std::mutex> hold(path_pool_lock);
-  PathPool().swap(path_pool());  // the buckets go too
-}
-
-namespace {
-
-// Texts are packed into large blocks; a text too large for a block's spare
-// room gets a block of its own. Nothing is ever freed.
-struct TextStore {
+// Paths in a set, texts packed into large blocks; a text too large for a
+// block's spare room gets a block of its own. Nothing is freed before the
+// store itself.
+struct TextStore::Impl {
   static constexpr size_t BLOCK = size_t{64} << 10;
   std::mutex lock;
-  std::deque<std::string> kept;       // whole files
+  PathPool paths;
+  std::deque<std::string> kept;  // whole files
   std::deque<std::unique_ptr<char[]>> blocks;
   char* at = nullptr;
   size_t room = 0;
+
+  const std::string* intern(std::string_view text) {
+    std::lock_guard<std::mutex> hold(lock);
+    auto it = paths.find(text);
+    if (it == paths.end()) it = paths.emplace(text).first;
+    return &*it;
+  }
 
   std::string_view copy_in(std::string_view text) {
     if (text.empty()) return {};
@@ -73,32 +60,45 @@ struct TextStore {
     std::lock_guard<std::mutex> hold(lock);
     return kept.emplace_back(std::move(text));
   }
-
-  void release_all() {
-    std::lock_guard<std::mutex> hold(lock);
-    kept.clear();
-    blocks.clear();
-    at = nullptr;
-    room = 0;
-  }
 };
 
-TextStore& text_store() {
-  static auto* store = new TextStore();  // never destroyed, like the texts
+namespace {
+
+// Never destroyed: paths made outside any assembler may be read while other
+// statics are torn down.
+TextStore& outside_store() {
+  static auto* store = new TextStore();
   return *store;
 }
 
+thread_local TextStore* current_store = nullptr;
+
 }  // namespace
+
+TextStore::TextStore() : impl_(std::make_unique<Impl>()) {}
+TextStore::~TextStore() = default;
+
+TextStore& TextStore::current() { return current_store ? *current_store : outside_store(); }
+
+CurrentTextStore::CurrentTextStore(TextStore* store) : previous_(current_store) {
+  current_store = store;
+}
+
+CurrentTextStore::~CurrentTextStore() { current_store = previous_; }
+
+const std::string* FilePath::intern(std::string_view text) {
+  return TextStore::current().impl_->intern(text);
+}
 
 std::string_view LineText::copy_in(std::string_view text) {
   if (text.size() > UINT32_MAX) too_long(text.size());
-  return text_store().copy_in(text);
+  return TextStore::current().impl_->copy_in(text);
 }
 
 void LineText::too_long(size_t size) {
   throw AsmError("line too long: " + std::to_string(size) + " bytes (at most 4294967295)");
 }
 
-std::string_view LineText::keep(std::string&& text) { return text_store().keep(std::move(text)); }
-
-void LineText::release_all() { text_store().release_all(); }
+std::string_view LineText::keep(std::string&& text) {
+  return TextStore::current().impl_->keep(std::move(text));
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -9,9 +10,44 @@
 #include "base/numbers.h"
 #include "base/returned_memory.h"
 
-// A file's path text, interned: every line of a file holds the same pointer,
-// so the line lists of a large program cost one word per line for it. The
-// texts live as long as the process (a run names only a handful of files).
+// Where the paths and line texts of one assembly live: the assembler owns
+// its store and makes it its thread's current one for as long as it lives
+// (CurrentTextStore); its result keeps the store alive. Outside any
+// assembler, a store that lasts as long as the process takes them (tools and
+// tests that make lines by hand).
+class TextStore {
+ public:
+  TextStore();
+  ~TextStore();
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
+
+  // The store paths and texts go to on this thread now.
+  static TextStore& current();
+
+ private:
+  friend class FilePath;
+  friend class LineText;
+  friend class CurrentTextStore;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Makes `store` the current one on this thread while it lives.
+class CurrentTextStore {
+ public:
+  explicit CurrentTextStore(TextStore* store);
+  ~CurrentTextStore();
+  CurrentTextStore(const CurrentTextStore&) = delete;
+  CurrentTextStore& operator=(const CurrentTextStore&) = delete;
+
+ private:
+  TextStore* previous_;
+};
+
+// A file's path text, interned in the current text store: every line of a
+// file holds the same pointer, so the line lists of a large program cost one
+// word per line for it.
 class FilePath {
  public:
   FilePath() : p_(intern({})) {}
@@ -42,20 +78,16 @@ class FilePath {
   friend std::string operator+(const char* a, const FilePath& b) { return a + *b.p_; }
   friend std::ostream& operator<<(std::ostream& os, const FilePath& f) { return os << *f.p_; }
 
-  // Forgets every interned path. Only for a process that runs one assembly
-  // after another (the fuzz drivers), once no path of the earlier ones is in
-  // use: then each run allocates and frees its own paths.
-  static void release_all();
 
  private:
   static const std::string* intern(std::string_view text);
   const std::string* p_;
 };
 
-// A line's text. The characters live in a store that lasts as long as the
-// process: a source file is kept there whole and its lines view it, so a
-// program's line list holds no copy of its source and no buffer per line.
-// Any other text a line is given is copied into the store.
+// A line's text. The characters live in the current text store: a source
+// file is kept there whole and its lines view it, so a program's line list
+// holds no copy of its source and no buffer per line. Any other text a line
+// is given is copied into the store.
 //
 // Twelve bytes, aligned to four, so that a line of a line list (path, number,
 // text) takes 24 bytes. A text is at most 4 GB - 1 long; a longer one is an
@@ -74,9 +106,6 @@ class [[gnu::packed, gnu::aligned(4)]] LineText {
   }
   // Moves a whole text (a file's contents) into the store and views it there.
   static std::string_view keep(std::string&& text);
-  // Frees every stored text. Only for a process that runs one assembly after
-  // another (the fuzz drivers), once no line of the earlier ones is in use.
-  static void release_all();
 
   std::string_view view() const { return {p_, n_}; }
   operator std::string_view() const { return view(); }
