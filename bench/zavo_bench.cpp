@@ -314,9 +314,7 @@ int main(int argc, char** argv) {
     int passes = 0;
     {
       Assembler counter;
-      counter.capture_listing = false;
-      counter.assemble_tables((dir / "prog.asm").string());
-      passes = counter.passes_run;
+      passes = counter.run((dir / "prog.asm").string()).passes_run;
     }
     int tpasses = peer ? peer_passes(dir) : 0;
     std::printf("== %ld lines in %d file(s), %s\n", n, files, dir.c_str());

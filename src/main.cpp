@@ -1,7 +1,7 @@
 #include <malloc.h>
 
 #include "cli/entry.h"
-#include "output/file_write.h"
+#include "base/file_write.h"
 
 namespace {
 

@@ -3,45 +3,18 @@
 #include <algorithm>
 #include <array>
 
-#include "asm/directive_table.h"
-#include "asm/directives.h"
-#include "asm/encoder.h"
-#include "asm/text_scan.h"
-#include "asm/unicode_text.h"
-#include "output/file_write.h"
-#include "output/image_layout.h"
-#include "output/intel_hex.h"
-#include "output/listing_file.h"
+#include "asm/text/directive_table.h"
+#include "asm/passes/directives.h"
+#include "asm/passes/encoder.h"
+#include "asm/passes/pseudo.h"
+#include "asm/text/text_scan.h"
+#include "asm/text/text_stage_scan.h"
+#include "base/unicode_text.h"
 
 namespace {
 
-bool is_pseudo_name(std::string_view upper) {
-  return upper == "PUSH" || upper == "POP" || upper == "INC16" || upper == "DEC16" ||
-         upper == "MOV16" || upper == "MEMCPY" || upper == "CLEAR";
-}
-
-size_t skip_spaces(std::string_view s, size_t i) {
-  while (i < s.size()) {
-    size_t n;
-    if (!is_space_cp(decode_at(s, i, n))) break;
-    i += n;
-  }
-  return i;
-}
-
 // Length of a run of white space at i (0 when there is none).
 size_t spaces_at(std::string_view s, size_t i) { return skip_spaces(s, i) - i; }
-
-// Case-insensitive ASCII match of `word` at position i.
-bool word_at(std::string_view s, size_t i, std::string_view word) {
-  if (s.size() - i < word.size()) return false;
-  for (size_t k = 0; k < word.size(); ++k) {
-    char c = s[i + k];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != word[k]) return false;
-  }
-  return true;
-}
 
 struct ConstantForm {
   std::string_view name;
@@ -60,7 +33,7 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
   }
   {
     size_t i = (!t.empty() && t[0] == '.') ? 1 : 0;
-    if (word_at(t, i, "define")) {
+    if (starts_with_nocase(t.substr(i), "define")) {
       i += 6;
       size_t ws = spaces_at(t, i);
       if (ws) {
@@ -80,7 +53,7 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
     if (ws) {
       size_t i = id + ws;
       if (i < t.size() && t[i] == '.') ++i;
-      if (word_at(t, i, "equ")) {
+      if (starts_with_nocase(t.substr(i), "equ")) {
         i += 3;
         size_t ws2 = spaces_at(t, i);
         size_t e = i + ws2;
@@ -94,9 +67,8 @@ std::optional<ConstantForm> match_constant(std::string_view t) {
 
 }  // namespace
 
-Assembler::Assembler(std::vector<std::string> include_paths_, bool verbose_)
+Assembler::Assembler(std::vector<std::string> include_paths_)
     : include_paths(std::move(include_paths_)),
-      verbose(verbose_),
       names(std::make_shared<NameTable>()),
       symbols(names),
       constants(names),
@@ -258,13 +230,8 @@ void Assembler::assemble_tables(const std::string& source_path) {
 bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   reset_for_pass();
   symbols.overlay(seed);
-  listing.clear();
-  if (capture_listing && listing_out) {
-    listing_out->restart();
-    listing_out->text() = LISTING_BANNER;
-  } else if (capture_listing) {
-    listing.reserve(program_.size());
-  }
+  if (listing_sink) listing_sink->restart();
+  line_spans.clear();
   ++passes_run;
   if (!tentative) {
     pass_program(true);
@@ -283,30 +250,33 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   return same;
 }
 
-void Assembler::assemble(const std::string& source_path, const std::string& out_path,
-                         const std::optional<std::string>& symbol_path,
-                         const std::optional<std::string>& listing_path,
-                         const std::optional<std::string>& map_path,
-                         const std::optional<std::string>& hex_path, std::optional<Int> bin_start,
-                         std::optional<Int> bin_end, Int pad_fill) {
-  capture_listing = listing_path.has_value();
-  // The listing is made during the emitting pass, straight into its file;
-  // however this ends, the staged file is dropped (and with it any
-  // temporary file) unless it was finished.
-  if (listing_path) listing_out = std::make_unique<StagedFile>(*listing_path);
-  struct DropListing {
-    std::unique_ptr<StagedFile>& out;
-    ~DropListing() { out.reset(); }
-  } drop_listing{listing_out};
+AssemblyResult Assembler::run(const std::string& source_path) {
   assemble_tables(source_path);
+  return take_result();
+}
 
-  std::vector<std::uint8_t> blob = make_output_blob(bin_start, bin_end, pad_fill);
-  write_file_atomic(out_path,
-                    std::string_view(reinterpret_cast<const char*>(blob.data()), blob.size()));
-  if (symbol_path) write_file_atomic(*symbol_path, format_symbols());
-  if (listing_path) listing_out->finish();
-  if (map_path) write_file_atomic(*map_path, format_map(bin_start, bin_end, blob.size()));
-  if (hex_path) write_file_atomic(*hex_path, to_intel_hex(absolute_runs(*this), 16));
+AssemblyResult Assembler::take_result() {
+  AssemblyResult r(names);
+  r.segments.reserve(segment_order.size());
+  for (const std::string& name : segment_order)
+    r.segments.push_back(finish_segment(std::move(segments.at(name))));
+  segments.clear();
+  segment_order.clear();
+  cur = nullptr;
+  r.symbols = std::move(symbols);
+  r.constants = std::move(constants);
+  symbols = SymbolTable(names);
+  constants = SymbolTable(names);
+  r.definitions = std::move(symbol_defs);
+  r.references = std::move(symbol_refs);
+  r.label_segments = std::move(label_segments);
+  r.local_expansions = std::move(local_expansions);
+  r.dependencies = std::move(dependencies);
+  r.warnings = std::move(warnings);
+  r.line_spans = std::move(line_spans);
+  r.passes_run = passes_run;
+  r.texts = text_store_;
+  return r;
 }
 
 void Assembler::reset_for_pass() {
@@ -402,6 +372,7 @@ std::string_view leading_name(std::string_view operand) {
 
 void Assembler::pass_program(bool emit) {
   emitting_ = emit;
+  const bool track_lines = emit && tracks_lines();
   struct Frame {
     bool outer;
     bool cond;
@@ -465,8 +436,7 @@ void Assembler::pass_program(bool emit) {
     if (ended || !active || shape.kind == LineShape::Kind::empty) continue;
     // A plain instruction line, the usual line, needs to know where it is
     // only when it fails.
-    if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 &&
-        !(emit && capture_listing)) {
+    if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !track_lines) {
       try {
         instruction_shaped(shape, emit);
       } catch (const AsmError& e) {
@@ -493,8 +463,8 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
 
   Int before_pc = pc();
   Segment& seg = *cur;
-  // Listing capture (emitting pass only): where this line's first byte goes.
-  const bool capture = emit && capture_listing;
+  // Rows and spans (emitting pass only): where this line's first byte goes.
+  const bool capture = emit && tracks_lines();
   size_t before_len = 0;
   std::uint64_t before_emits = 0;
   if (capture) {
@@ -524,28 +494,25 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       instruction_shaped(shape, emit);
       break;
   }
-  if (capture) add_listing(line, seg, before_pc, before_len, before_emits, true);
+  if (capture) line_done(line, seg, before_pc, before_len, before_emits);
 }
 
-void Assembler::add_listing(const SourceLine& line, const Segment& before_seg, Int before_pc,
-                            size_t before_len, std::uint64_t before_emits, bool emit) {
-  if (!emit || !capture_listing) return;
-  // The row holds what the line wrote into the segment it began in (which
-  // stays where it is for the whole pass).
+void Assembler::line_done(const SourceLine& line, const Segment& before_seg, Int before_pc,
+                          size_t before_len, std::uint64_t before_emits) {
+  // What the line wrote into the segment it began in (which stays where it
+  // is for the whole pass).
   std::span<const std::uint8_t> data;
   if (before_seg.emit_count != before_emits && before_seg.write_end > before_len) {
     data = std::span<const std::uint8_t>(before_seg.data.data() + before_len,
                                          before_seg.write_end - before_len);
   }
-  if (listing_out) {
-    listing_rows_.append(listing_out->text(), line.file, line.line_no, before_seg.name, before_pc,
-                         data, trim_right_view(line.text));
-    listing_out->spill_if_large();
-    return;
-  }
-  listing.push_back(ListingEntry{line.file, line.line_no, before_seg.name, before_pc,
-                                 std::vector<std::uint8_t>(data.begin(), data.end()),
-                                 std::string(trim_right_view(line.text))});
+  if (listing_sink)
+    listing_sink->add_row(ListingRow{line.file, line.line_no, before_seg.name, before_pc, data,
+                                     trim_right_view(line.text)});
+  if (record_line_spans && !in_pseudo_ && !data.empty())
+    line_spans.push_back(LineSpan{line.file, line.line_no, before_seg.number,
+                                  static_cast<std::uint32_t>(before_len),
+                                  static_cast<std::uint32_t>(data.size())});
 }
 
 void Assembler::define_label(std::string_view name, Int value, const SourceLine& line) {
@@ -583,6 +550,7 @@ void Assembler::select_segment(const std::string& name, std::optional<Int> origi
   auto it = segments.find(name);
   if (it == segments.end()) {
     it = segments.emplace(name, Segment(name, origin, size, fill)).first;
+    it->second.number = static_cast<std::uint32_t>(segment_order.size());
     segment_order.push_back(name);
   }
   Segment& s = it->second;
@@ -597,9 +565,9 @@ void Assembler::counter_overflow() {
   throw AsmError("location counter overflow in segment " + cur->name);
 }
 
-Assembler& command_assembler(std::vector<std::string> include_paths, bool verbose) {
+Assembler& command_assembler(std::vector<std::string> include_paths) {
   static Assembler* held = nullptr;  // stays reachable until the process ends
   delete held;
-  held = new Assembler(std::move(include_paths), verbose);
+  held = new Assembler(std::move(include_paths));
   return *held;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The state of one assembly run and the operations that share it. Each stage
 // lives in its own file: assembler.cpp (passes, lines, labels, constants,
-// segments, listing capture), encoder.cpp, directives.cpp, source_loader.cpp,
-// macros.cpp, local_labels.cpp, pseudo.cpp, diagnostics.cpp, and the writers
-// under src/output/.
+// segments, listing capture), text/ (source_loader.cpp, macros.cpp,
+// local_labels.cpp), passes/ (encoder.cpp, directives.cpp, pseudo.cpp,
+// diagnostics.cpp, checks.cpp). What a run produced is handed on as one
+// AssemblyResult (result/); the writers under src/output/ read only that.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -20,81 +21,18 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include "asm/asm_error.h"
-#include "asm/directives.h"
-#include "asm/encoder.h"
-#include "asm/expr.h"
-#include "asm/owned_text_index.h"
-#include "asm/numbers.h"
-#include "asm/opcodes.h"
-#include "asm/segment.h"
-#include "asm/source_line.h"
-#include "asm/symbol_table.h"
-#include "output/file_write.h"
-#include "output/listing_file.h"
-
-// Where a label was defined.
-struct DefSite {
-  FilePath file;
-  Int line_no = 0;
-};
-
-// Sites by name id, in one flat array: a program defines tens of thousands
-// of labels, and a hash map would cost several times as much. Iteration
-// gives (id, site) pairs in id order.
-class DefSites {
- public:
-  bool contains(int id) const {
-    auto i = static_cast<size_t>(id);
-    return id >= 0 && i < present_.size() && present_[i];
-  }
-  // The site of id, made empty when it has none yet.
-  DefSite& operator[](int id) {
-    auto i = static_cast<size_t>(id);
-    if (i >= sites_.size()) {
-      sites_.resize(i + 1);
-      present_.resize(i + 1, 0);
-    }
-    present_[i] = 1;
-    return sites_[i];
-  }
-  const DefSite& at(int id) const {
-    if (!contains(id)) throw std::out_of_range("no definition site for this name");
-    return sites_[static_cast<size_t>(id)];
-  }
-  // Keeps a site already there, like a map's emplace.
-  void emplace(int id, DefSite site) {
-    if (!contains(id)) (*this)[id] = std::move(site);
-  }
-
-  class const_iterator {
-   public:
-    const_iterator(const DefSites* s, size_t i) : s_(s), i_(i) { skip(); }
-    std::pair<int, const DefSite&> operator*() const {
-      return {static_cast<int>(i_), s_->sites_[i_]};
-    }
-    const_iterator& operator++() {
-      ++i_;
-      skip();
-      return *this;
-    }
-    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
-    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
-
-   private:
-    void skip() {
-      while (i_ < s_->present_.size() && !s_->present_[i_]) ++i_;
-    }
-    const DefSites* s_;
-    size_t i_;
-  };
-  const_iterator begin() const { return {this, 0}; }
-  const_iterator end() const { return {this, present_.size()}; }
-
- private:
-  std::vector<DefSite> sites_;
-  std::vector<unsigned char> present_;
-};
+#include "base/asm_error.h"
+#include "asm/passes/directives.h"
+#include "asm/passes/encoder.h"
+#include "asm/expr/expr.h"
+#include "base/owned_text_index.h"
+#include "base/numbers.h"
+#include "asm/passes/opcodes.h"
+#include "asm/passes/segment.h"
+#include "asm/text/source_line.h"
+#include "asm/expr/symbol_table.h"
+#include "asm/result/assembly_result.h"
+#include "asm/result/listing_sink.h"
 
 // A macro: parameter names in declaration order and the body lines.
 struct Macro {
@@ -149,26 +87,27 @@ struct LineShape {
 };
 
 class Assembler {
+  // First, so that it is current before any other member is made: the run's
+  // paths and line texts live in it (see TextStore).
+  std::shared_ptr<TextStore> text_store_ = std::make_shared<TextStore>();
+  CurrentTextStore current_text_store_{text_store_.get()};
+
  public:
-  explicit Assembler(std::vector<std::string> include_paths = {}, bool verbose = false);
+  explicit Assembler(std::vector<std::string> include_paths = {});
+  Assembler(const Assembler&) = delete;
+  Assembler& operator=(const Assembler&) = delete;
 
-  // The whole run: text stages, sizing passes, emitting pass, warnings, files.
-  void assemble(const std::string& source_path, const std::string& out_path,
-                const std::optional<std::string>& symbol_path = std::nullopt,
-                const std::optional<std::string>& listing_path = std::nullopt,
-                const std::optional<std::string>& map_path = std::nullopt,
-                const std::optional<std::string>& hex_path = std::nullopt,
-                std::optional<Int> bin_start = std::nullopt,
-                std::optional<Int> bin_end = std::nullopt, Int pad_fill = 255);
+  // The whole run: text stages, sizing passes, emitting pass, warnings. The
+  // tables go into the result; the engine keeps only its caches.
+  AssemblyResult run(const std::string& source_path);
 
-  // Everything up to and including the emitting pass and the warnings, but no
-  // output files: the tables are left for the writers (used by assemble, and
-  // by tests that inspect the tables).
+  // The same run, leaving the tables in the engine (for tests that look at
+  // them); take_result hands them on afterwards.
   void assemble_tables(const std::string& source_path);
+  AssemblyResult take_result();
 
   // ---- Fields (see the data model) -------------------------------------
   std::vector<std::string> include_paths;
-  bool verbose = false;
   std::shared_ptr<NameTable> names;  // shared by every symbol table of the run
   SymbolTable symbols;
   SymbolTable constants;
@@ -188,18 +127,16 @@ class Assembler {
   std::uint32_t pass_stamp = 1;
   DefSites symbol_defs;  // by name id, first definition in the run
   std::vector<unsigned char> symbol_refs;            // by name id: met in an instruction operand
-  std::vector<ListingEntry> listing;
   // The segment each label was defined in during the emitting pass, by name
   // id; kept only when a caller asks for it (the emulator label files).
   bool record_label_segments = false;
   std::unordered_map<int, std::string> label_segments;
-  // Whether the emitting pass captures listing rows. `assemble` turns it off
-  // when no listing file is asked for, since nothing else reads the rows.
-  bool capture_listing = true;
-  // When set (by `assemble`, for a listing file), the captured rows go
-  // straight into this file instead of `listing`, so that a long listing is
-  // not held in memory.
-  std::unique_ptr<StagedFile> listing_out;
+  // When set, the emitting pass hands it a row for every line it handles
+  // (only for a listing: the plain instruction line skips that work).
+  ListingSink* listing_sink = nullptr;
+  // Where each line's bytes went, kept only when a caller asks for it.
+  bool record_line_spans = false;
+  std::vector<LineSpan> line_spans;
   std::vector<std::string> dependencies;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
   Int macro_expansion_counter = 0;
@@ -243,12 +180,12 @@ class Assembler {
     cur->pc = next;
   }
   [[noreturn]] void counter_overflow();
-  // Appends the row of a line (emitting pass, when rows are captured):
-  // before_seg is the segment current when it began, before_len is where its
-  // first byte went in that segment's data and
-  // before_emits that segment's emit count before the line.
-  void add_listing(const SourceLine& line, const Segment& before_seg, Int before_pc,
-                   size_t before_len, std::uint64_t before_emits, bool emit);
+  // Hands on what a line wrote (emitting pass, when rows or spans are
+  // kept): before_seg is the segment current when it began, before_len is
+  // where its first byte went in that segment's data and before_emits that
+  // segment's emit count before the line.
+  void line_done(const SourceLine& line, const Segment& before_seg, Int before_pc,
+                 size_t before_len, std::uint64_t before_emits);
 
   // The analysis of a line text, cached.
   const LineShape& shape_of(std::string_view text);
@@ -306,15 +243,8 @@ class Assembler {
   std::string format_diagnostic(const SourceLine& line, const std::string& msg);
   std::string diagnostic_hint(const std::string& msg, const SourceLine& line);
 
-  // ---- Output (src/output/) ---------------------------------------------
+  // ---- End-of-run checks (checks.cpp) -----------------------------------
   void build_warnings();
-  std::map<Int, std::uint8_t> absolute_bytes();
-  std::vector<std::uint8_t> make_output_blob(std::optional<Int> start, std::optional<Int> end,
-                                             Int fill);
-  std::string format_symbols() const;
-  std::string format_listing() const;
-  std::string format_map(std::optional<Int> bin_start, std::optional<Int> bin_end,
-                         size_t blob_len);
 
  private:
   void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
@@ -354,10 +284,13 @@ class Assembler {
   std::vector<LineRun> program_runs_;
   std::deque<ReturnedText> source_texts_;  // see keep_source
   bool emitting_ = false;
-  ListingRowWriter listing_rows_;  // the emitting pass's listing rows
+  // Rows or spans are kept: in the emitting pass every line goes the long way.
+  bool tracks_lines() const { return listing_sink || record_line_spans; }
+  // Inside a pseudo-instruction's generated lines: the line itself spans them.
+  bool in_pseudo_ = false;
 };
 
 // The assembler of a command. Its tables are large and the process ends right
 // after the command, so it is never freed: its memory goes back with the
 // process instead of being released piece by piece. One per process.
-Assembler& command_assembler(std::vector<std::string> include_paths, bool verbose);
+Assembler& command_assembler(std::vector<std::string> include_paths);

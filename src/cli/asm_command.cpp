@@ -6,9 +6,8 @@
 
 #include "asm/assembler.h"
 #include "cli/cli_num.h"
-#include "cli/depfile.h"
 #include "cli/install_dir.h"
-#include "output/debug_labels.h"
+#include "output/write_outputs.h"
 
 namespace {
 
@@ -33,28 +32,28 @@ std::vector<std::string> include_dirs(const CliArgs& args) {
 int assemble_one(const CliArgs& args) {
   const std::string source = args.get_or("source", "");
   const std::string output = args.get_or("output", "");
-  Assembler& assembler = command_assembler(include_dirs(args), args.flag("verbose"));
+  Assembler& assembler = command_assembler(include_dirs(args));
 
+  OutputRequest request;
+  request.image = output;
   // Every number is checked before any file is touched.
-  std::optional<Int> bin_start = parse_cli_num(args.get("bin_start"));
-  std::optional<Int> bin_end = parse_cli_num(args.get("bin_end"));
-  Int pad_fill = parse_cli_num(args.get("pad_fill")).value_or(0xFF);
-
+  request.bin_start = parse_cli_num(args.get("bin_start"));
+  request.bin_end = parse_cli_num(args.get("bin_end"));
+  request.pad_fill = parse_cli_num(args.get("pad_fill")).value_or(0xFF);
+  request.symbols = given_path(args, "symbols");
+  request.listing = given_path(args, "listing");
+  request.map = given_path(args, "mapfile");
+  request.hex = given_path(args, "hexfile");
   const std::string emu_labels = args.get_or("emu_labels", "");
-  assembler.record_label_segments = !emu_labels.empty();
-  assembler.assemble(source, output, given_path(args, "symbols"), given_path(args, "listing"),
-                     given_path(args, "mapfile"), given_path(args, "hexfile"), bin_start, bin_end,
-                     pad_fill);
-  write_debug_labels(assembler, output, emu_labels == "fceux" || emu_labels == "all",
-                     emu_labels == "mesen" || emu_labels == "all", bin_start || bin_end);
-
-  if (auto depfile = given_path(args, "depfile"))
-    write_depfile(*depfile, output, assembler.dependencies);
+  request.fceux_labels = emu_labels == "fceux" || emu_labels == "all";
+  request.mesen_labels = emu_labels == "mesen" || emu_labels == "all";
+  request.depfile = [&] { return given_path(args, "depfile").value_or(""); };
+  const AssemblyResult result = assemble_and_write(assembler, source, request);
 
   std::cout << "OK: wrote " << output << '\n';
-  if (args.flag("warnings") && !assembler.warnings.empty()) {
+  if (args.flag("warnings") && !result.warnings.empty()) {
     std::cout << "WARNINGS:\n";
-    for (const std::string& w : assembler.warnings) std::cout << "  - " << w << '\n';
+    for (const std::string& w : result.warnings) std::cout << "  - " << w << '\n';
   }
   return 0;
 }

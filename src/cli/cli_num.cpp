@@ -1,7 +1,7 @@
 #include "cli/cli_num.h"
 
-#include "asm/asm_error.h"
-#include "asm/expr.h"
+#include "base/asm_error.h"
+#include "asm/expr/expr.h"
 
 std::optional<Int> parse_cli_num(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;

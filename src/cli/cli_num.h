@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "asm/numbers.h"
+#include "base/numbers.h"
 
 // A numeric command-line option read as an expression (empty symbol table,
 // PC 0, names required). Absent stays absent. Throws AsmError.

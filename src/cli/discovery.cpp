@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "asm/unicode_text.h"
+#include "base/unicode_text.h"
 #include "cli/description_tables.h"
 #include "cli/install_dir.h"
 

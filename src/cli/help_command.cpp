@@ -1,7 +1,7 @@
 #include <iostream>
 #include <string>
 
-#include "asm/unicode_text.h"
+#include "base/unicode_text.h"
 #include "cli/help_topics.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "asm/unicode_text.h"
+#include "base/unicode_text.h"
 #include "cli/discovery.h"
 #include "cli/discovery_commands.h"
 #include "cli/help_topics.h"

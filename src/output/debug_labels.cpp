@@ -2,9 +2,8 @@
 
 #include <map>
 
-#include "asm/asm_error.h"
-#include "asm/assembler.h"
-#include "output/file_write.h"
+#include "base/asm_error.h"
+#include "base/file_write.h"
 
 namespace {
 
@@ -122,26 +121,25 @@ std::vector<LabelFile> format_mesen_labels(const LabelImage& image) {
   return {{".mlb", text}};
 }
 
-LabelImage label_image(Assembler& a) {
+LabelImage label_image(const AssemblyResult& r) {
   LabelImage image;
   std::map<std::string, size_t> span_of;
-  for (const std::string& name : a.segment_order) {
-    if (is_ram_segment(name)) continue;
-    const std::vector<std::uint8_t>& bytes = a.segments.at(name).finish();
-    LabelImage::Span s{a.segments.at(name).origin, image.image_size,
-                       static_cast<Int>(bytes.size())};
+  for (const FinishedSegment& seg : r.segments) {
+    if (!seg.stored) continue;
+    const std::vector<std::uint8_t>& bytes = seg.bytes();
+    LabelImage::Span s{seg.origin, image.image_size, static_cast<Int>(bytes.size())};
     for (size_t i = 0; i < bytes.size() && image.header.size() < 16; ++i)
       image.header.push_back(bytes[i]);
     image.image_size += s.size;
-    span_of[name] = image.spans.size();
+    span_of[seg.name] = image.spans.size();
     image.spans.push_back(s);
   }
-  const NameTable& names = a.symbols.names();
-  for (const auto& [name, value] : a.symbols.sorted()) {
+  const NameTable& names = *r.names;
+  for (const auto& [name, value] : r.symbols.sorted()) {
     LabelImage::Name n{name, value, std::nullopt, false};
-    if (!a.constants.contains(name)) {
-      auto seg = a.label_segments.find(names.find(name));
-      if (seg != a.label_segments.end() && !is_ram_segment(seg->second)) {
+    if (!r.constants.contains(name)) {
+      auto seg = r.label_segments.find(names.find(name));
+      if (seg != r.label_segments.end() && !is_ram_segment(seg->second)) {
         auto sp = span_of.find(seg->second);
         if (sp == span_of.end()) n.unplaced = true;
         else n.span = sp->second;
@@ -152,13 +150,13 @@ LabelImage label_image(Assembler& a) {
   return image;
 }
 
-void write_debug_labels(Assembler& a, const std::string& out_path, bool fceux, bool mesen,
+void write_debug_labels(const AssemblyResult& r, const std::string& out_path, bool fceux, bool mesen,
                         bool ranged) {
   if (!fceux && !mesen) return;
   if (ranged)
     throw AsmError("emulator label files need the whole iNES image: leave out --bin-start and "
                    "--bin-end");
-  LabelImage image = label_image(a);
+  LabelImage image = label_image(r);
   std::vector<std::pair<std::string, std::string>> writes;
   if (fceux)
     for (LabelFile& f : format_fceux_labels(image)) writes.emplace_back(out_path + f.suffix, f.text);

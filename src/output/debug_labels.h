@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/numbers.h"
-
-class Assembler;
+#include "asm/result/assembly_result.h"
+#include "base/numbers.h"
 
 // Everything the label files are made from, independent of the engine.
 struct LabelImage {
@@ -56,10 +55,10 @@ std::vector<LabelFile> format_mesen_labels(const LabelImage& image);
 
 // Collects the image layout and names of a finished assembly (default image,
 // assembled with record_label_segments on).
-LabelImage label_image(Assembler& a);
+LabelImage label_image(const AssemblyResult& r);
 
 // Writes the requested label files beside out_path, each atomically. `ranged`
 // tells that the image was written with --bin-start/--bin-end, whose layout
 // the files cannot describe: that fails with AsmError.
-void write_debug_labels(Assembler& a, const std::string& out_path, bool fceux, bool mesen,
+void write_debug_labels(const AssemblyResult& r, const std::string& out_path, bool fceux, bool mesen,
                         bool ranged);

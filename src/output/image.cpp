@@ -2,19 +2,19 @@
 #include <iterator>
 #include <map>
 
-#include "asm/assembler.h"
 #include "output/image_layout.h"
 
-std::vector<AddressSpan> address_spans(Assembler& a) {
+#include "base/asm_error.h"
+
+std::vector<AddressSpan> address_spans(const AssemblyResult& r) {
   std::vector<AddressSpan> spans;
-  for (const std::string& name : a.segment_order) {
-    if (is_ram_segment(name)) continue;
-    Segment& seg = a.segments.at(name);
-    const std::vector<std::uint8_t>& bytes = seg.finish();
+  for (const FinishedSegment& seg : r.segments) {
+    if (!seg.stored) continue;
+    const std::vector<std::uint8_t>& bytes = seg.bytes();
     if (bytes.empty()) continue;
     Int end;
     if (__builtin_add_overflow(seg.origin, static_cast<Int>(bytes.size()), &end))
-      throw AsmError("segment " + name + " ends beyond the largest address");
+      throw AsmError("segment " + seg.name + " ends beyond the largest address");
     spans.push_back({seg.origin, &bytes});
   }
   return spans;
@@ -47,7 +47,7 @@ ImageRange ranged_image_range(const std::vector<AddressSpan>& spans, std::option
   return r;
 }
 
-std::vector<ByteRun> absolute_runs(Assembler& a) {
+std::vector<ByteRun> absolute_runs(const AssemblyResult& result) {
   // Each span is painted over what is there: the runs it overlaps are cut
   // back to the parts outside it. address_spans checked that no span ends
   // beyond the largest address.
@@ -57,7 +57,7 @@ std::vector<ByteRun> absolute_runs(Assembler& a) {
     const auto skip = static_cast<size_t>(from - r.start);
     return ByteRun{from, r.data + skip, r.size - skip};
   };
-  for (const AddressSpan& s : address_spans(a)) {
+  for (const AddressSpan& s : address_spans(result)) {
     const Int lo = s.origin, hi = s.origin + static_cast<Int>(s.bytes->size());
     auto it = cover.lower_bound(lo);
     if (it != cover.begin()) {
@@ -87,30 +87,30 @@ std::vector<ByteRun> absolute_runs(Assembler& a) {
   return runs;
 }
 
-std::map<Int, std::uint8_t> Assembler::absolute_bytes() {
+std::map<Int, std::uint8_t> absolute_bytes(const AssemblyResult& result) {
   std::map<Int, std::uint8_t> mem;
-  for (const ByteRun& r : absolute_runs(*this))
+  for (const ByteRun& r : absolute_runs(result))
     for (size_t i = 0; i < r.size; ++i) mem.emplace_hint(mem.end(), r.start + static_cast<Int>(i), r.data[i]);
   return mem;
 }
 
-std::vector<std::uint8_t> Assembler::make_output_blob(std::optional<Int> start,
-                                                      std::optional<Int> end, Int fill) {
+std::vector<std::uint8_t> make_image(const AssemblyResult& result, std::optional<Int> start,
+                                     std::optional<Int> end, Int fill) {
   std::vector<std::uint8_t> out;
   if (!start && !end) {
     size_t total = 0;
-    for (const std::string& name : segment_order)
-      if (!is_ram_segment(name)) total += segments.at(name).finish().size();
+    for (const FinishedSegment& seg : result.segments)
+      if (seg.stored) total += seg.bytes().size();
     out.reserve(total);
-    for (const std::string& name : segment_order) {
-      if (is_ram_segment(name)) continue;
-      const std::vector<std::uint8_t>& bytes = segments.at(name).finish();
+    for (const FinishedSegment& seg : result.segments) {
+      if (!seg.stored) continue;
+      const std::vector<std::uint8_t>& bytes = seg.bytes();
       out.insert(out.end(), bytes.begin(), bytes.end());
     }
     return out;
   }
 
-  std::vector<AddressSpan> spans = address_spans(*this);
+  std::vector<AddressSpan> spans = address_spans(result);
   if (spans.empty() && !start) return out;
   ImageRange r = ranged_image_range(spans, start, end);
   Int length;

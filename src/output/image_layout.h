@@ -1,13 +1,14 @@
 #pragma once
-// Where the bytes of the stored (non-RAM) segments lie in the address space:
-// shared by the image, the address map and the map file's range line.
+// The image and where the bytes of the stored (non-RAM) segments lie in the
+// address space: shared by the image, the address map and the map file's
+// range line.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
-#include "asm/numbers.h"
-
-class Assembler;
+#include "asm/result/assembly_result.h"
+#include "base/numbers.h"
 
 // One finished non-RAM segment: its bytes belong to origin, origin + 1, ...
 struct AddressSpan {
@@ -15,10 +16,10 @@ struct AddressSpan {
   const std::vector<std::uint8_t>* bytes = nullptr;
 };
 
-// Finishes every non-RAM segment of segment_order (failing on one longer than
-// its fixed size) and returns the non-empty ones in that order; later spans
-// win where they overlap.
-std::vector<AddressSpan> address_spans(Assembler& a);
+// The non-empty stored segments in order (failing on one longer than its
+// fixed size, or ending beyond the largest address); later spans win where
+// they overlap.
+std::vector<AddressSpan> address_spans(const AssemblyResult& r);
 
 // Bytes at consecutive addresses from `start`, viewing a segment's data.
 struct ByteRun {
@@ -30,7 +31,7 @@ struct ByteRun {
 // What the stored segments leave at each address, later segments winning, as
 // non-empty runs in ascending address order that do not overlap (runs may
 // touch). They view the segments' data.
-std::vector<ByteRun> absolute_runs(Assembler& a);
+std::vector<ByteRun> absolute_runs(const AssemblyResult& r);
 
 // A ranged image covers lo .. hi - 1.
 struct ImageRange {
@@ -48,3 +49,10 @@ inline constexpr Int MAX_IMAGE_BYTES = Int{64} * 1024 * 1024;
 // neither an end nor any data to take one from.
 ImageRange ranged_image_range(const std::vector<AddressSpan>& spans, std::optional<Int> start,
                               std::optional<Int> end);
+
+// The image: the stored segments back to back, or, with a start or an end,
+// the bytes of that address range with gaps filled with `fill`.
+std::vector<std::uint8_t> make_image(const AssemblyResult& r, std::optional<Int> start,
+                                     std::optional<Int> end, Int fill);
+// Every stored byte by address (later segments winning).
+std::map<Int, std::uint8_t> absolute_bytes(const AssemblyResult& r);

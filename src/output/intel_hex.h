@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "asm/numbers.h"
+#include "base/numbers.h"
 
 #include <vector>
 

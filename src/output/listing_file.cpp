@@ -1,8 +1,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "asm/assembler.h"
 #include "output/listing_file.h"
+
 #include "output/text_format.h"
 
 namespace {
@@ -147,9 +147,9 @@ void append_row(std::string& out, const ListingEntry& e) {
 
 }  // namespace
 
-std::string Assembler::format_listing() const {
+std::string format_listing(const std::vector<ListingEntry>& rows) {
   std::string out(LISTING_BANNER);
-  out.reserve(out.size() + listing.size() * 100);
-  for (const ListingEntry& e : listing) append_row(out, e);
+  out.reserve(out.size() + rows.size() * 100);
+  for (const ListingEntry& e : rows) append_row(out, e);
   return out;
 }

@@ -1,13 +1,15 @@
 #pragma once
-// Listing rows as text: the file's first lines and one row, shared by the
-// writer of captured rows and by the emitting pass when it writes the rows
-// straight into the file's text.
+// The listing file: rows as text, written as the emitting pass hands them
+// over (ListingFile), or from rows kept in memory (format_listing).
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "asm/numbers.h"
+#include "asm/result/listing_sink.h"
+#include "base/file_write.h"
+#include "base/numbers.h"
 
 inline constexpr std::string_view LISTING_BANNER = "ZAVO6502 v0.4 listing\n\n";
 
@@ -33,3 +35,27 @@ class ListingRowWriter {
   size_t line_digits_ = 0;   // its digits, in the head after the file column
   std::string head_;         // the last row's head: file, line number, segment
 };
+
+// The listing file, made during the emitting pass: the rows go into a staged
+// file, so that a long listing is not held in memory, and replace the path
+// only once finished; dropped unfinished, it leaves the path as it was.
+class ListingFile final : public ListingSink {
+ public:
+  explicit ListingFile(std::string path) : file_(std::move(path)) {}
+  void restart() override {
+    file_.restart();
+    file_.text() = LISTING_BANNER;
+  }
+  void add_row(const ListingRow& r) override {
+    rows_.append(file_.text(), r.file, r.line_no, r.seg, r.addr, r.data, r.text);
+    file_.spill_if_large();
+  }
+  void finish() { file_.finish(); }
+
+ private:
+  StagedFile file_;
+  ListingRowWriter rows_;
+};
+
+// The whole listing text of kept rows.
+std::string format_listing(const std::vector<ListingEntry>& rows);

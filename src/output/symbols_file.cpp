@@ -1,8 +1,8 @@
-#include "asm/assembler.h"
+#include "output/symbols_file.h"
 
-std::string Assembler::format_symbols() const {
+std::string format_symbols(const AssemblyResult& r) {
   std::string out;
-  symbols.for_each_sorted([&](std::string_view name, Int value) {
+  r.symbols.for_each_sorted([&](std::string_view name, Int value) {
     out += name;
     out += " = $";
     append_hex4(out, value);

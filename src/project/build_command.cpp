@@ -6,8 +6,7 @@
 
 #include "asm/assembler.h"
 #include "cli/cli_num.h"
-#include "cli/depfile.h"
-#include "output/debug_labels.h"
+#include "output/write_outputs.h"
 #include "project/build_plan.h"
 #include "project/chr_png.h"
 #include "project/mml_compiler.h"
@@ -66,43 +65,43 @@ int build(const CliArgs& args) {
     return 0;
   }
 
-  auto sym = optional_file(args, build, "symbols", stem, ".sym");
-  auto lst = optional_file(args, build, "listing", stem, ".lst");
-  auto map = optional_file(args, build, "map", stem, ".map");
-  auto hex = optional_file(args, build, "hex", stem, ".hex");
-  auto bin_start = parse_cli_num(args.get("bin_start"));
-  auto bin_end = parse_cli_num(args.get("bin_end"));
-  Int fill = *parse_cli_num(args.get_or("pad_fill", "0FFh"));
+  OutputRequest request;
+  request.image = out;
+  request.symbols = optional_file(args, build, "symbols", stem, ".sym");
+  request.listing = optional_file(args, build, "listing", stem, ".lst");
+  request.map = optional_file(args, build, "map", stem, ".map");
+  request.hex = optional_file(args, build, "hex", stem, ".hex");
+  request.bin_start = parse_cli_num(args.get("bin_start"));
+  request.bin_end = parse_cli_num(args.get("bin_end"));
+  request.pad_fill = *parse_cli_num(args.get_or("pad_fill", "0FFh"));
+  request.fceux_labels = project_switch(build, "fceux_labels");
+  request.mesen_labels = project_switch(build, "mesen_labels");
 
-  const bool fceux_labels = project_switch(build, "fceux_labels");
-  const bool mesen_labels = project_switch(build, "mesen_labels");
+  request.depfile = [&] {
+    std::string depfile = args.get_or("depfile", "");
+    if (depfile.empty()) {
+      auto key = project_text(build, "build", "depfile");
+      if (key && !key->empty()) depfile = join_path(project_dir, *key);
+    }
+    return depfile;
+  };
+  // make must also rebuild when the project file or a music source changes:
+  // they come after what the assembler read.
+  request.extra_dependencies.push_back(join_path(project_dir, PROJECT_FILE_NAME));
+  request.extra_dependencies.insert(request.extra_dependencies.end(), mml_sources.begin(),
+                                    mml_sources.end());
+  request.extra_dependencies.insert(request.extra_dependencies.end(), png_sources.begin(),
+                                    png_sources.end());
 
-  Assembler& assembler = command_assembler(includes, verbose);
-  assembler.record_label_segments = fceux_labels || mesen_labels;
+  Assembler& assembler = command_assembler(includes);
   // Lines printed so far must come before anything the assembler prints.
   std::cout.flush();
-  assembler.assemble(input, out, sym, lst, map, hex, bin_start, bin_end, fill);
-  write_debug_labels(assembler, out, fceux_labels, mesen_labels, bin_start || bin_end);
-
-  std::string depfile = args.get_or("depfile", "");
-  if (depfile.empty()) {
-    auto key = project_text(build, "build", "depfile");
-    if (key && !key->empty()) depfile = join_path(project_dir, *key);
-  }
-  if (!depfile.empty()) {
-    // make must also rebuild when the project file or a music source changes:
-    // they come after what the assembler read.
-    std::vector<std::string> deps = assembler.dependencies;
-    deps.push_back(join_path(project_dir, PROJECT_FILE_NAME));
-    deps.insert(deps.end(), mml_sources.begin(), mml_sources.end());
-    deps.insert(deps.end(), png_sources.begin(), png_sources.end());
-    write_depfile(depfile, out, deps);
-  }
+  const AssemblyResult result = assemble_and_write(assembler, input, request);
 
   std::cout << "OK: built " << out << "\n";
-  if (args.flag("warnings") && !assembler.warnings.empty()) {
+  if (args.flag("warnings") && !result.warnings.empty()) {
     std::cout << "WARNINGS:\n";
-    for (const std::string& w : assembler.warnings) std::cout << "  - " << w << "\n";
+    for (const std::string& w : result.warnings) std::cout << "  - " << w << "\n";
   }
   if (sources.size() > 1) {
     std::cout << "OK: multi-source aggregated " << sources.size() << " files via "

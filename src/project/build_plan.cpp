@@ -3,7 +3,7 @@
 #include <exception>
 #include <iostream>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "cli/install_dir.h"
 #include "project/project_paths.h"
 

@@ -11,8 +11,8 @@
 #include <iostream>
 #include <iterator>
 
-#include "asm/asm_error.h"
-#include "output/file_write.h"
+#include "base/asm_error.h"
+#include "base/file_write.h"
 #include "project/project_paths.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <system_error>
 #include <vector>
 
-#include "asm/asm_error.h"
-#include "asm/unicode_text.h"
-#include "output/file_write.h"
+#include "base/asm_error.h"
+#include "base/unicode_text.h"
+#include "base/file_write.h"
 #include "project/project_paths.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/numbers.h"
+#include "base/numbers.h"
 
 // Compiles MML text into the include file's text. Throws AsmError.
 std::string compile_mml_text(const std::string& text, const std::string& label = "mml_song");

@@ -4,10 +4,10 @@
 #include <string>
 #include <system_error>
 
-#include "asm/asm_error.h"
-#include "asm/unicode_text.h"
+#include "base/asm_error.h"
+#include "base/unicode_text.h"
 #include "cli/install_dir.h"
-#include "output/file_write.h"
+#include "base/file_write.h"
 #include "project/build_plan.h"
 #include "project/project_commands.h"
 #include "project/project_paths.h"

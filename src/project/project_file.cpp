@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "asm/asm_error.h"
-#include "asm/text_scan.h"
-#include "asm/unicode_text.h"
-#include "output/file_write.h"
+#include "base/asm_error.h"
+#include "asm/text/text_scan.h"
+#include "base/unicode_text.h"
+#include "base/file_write.h"
 #include "project/project_paths.h"
 
 namespace {

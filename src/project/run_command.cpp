@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "project/build_plan.h"
 #include "project/project_commands.h"
 

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 
 namespace fs = std::filesystem;
 

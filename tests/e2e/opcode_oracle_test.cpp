@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "asm/opcodes.h"
+#include "asm/passes/opcodes.h"
 #include "test_support.h"
 
 namespace {

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "asm/assembler.h"
+#include "base/file_write.h"
 #include "fuzz_input.h"
-#include "output/file_write.h"
+#include "output/write_outputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const char* const NAMES[] = {"main.asm", "a.inc", "b.inc", "data.bin"};
@@ -23,15 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& dir = fuzz::scratch_dir();
   try {
     Assembler as({dir, ZAVO_SOURCE_DIR "/sdk", ZAVO_SOURCE_DIR "/sdk/nes", ZAVO_SOURCE_DIR "/lib"});
-    as.assemble(main_path, dir + "/out.bin", dir + "/out.sym", dir + "/out.lst", dir + "/out.map",
-                dir + "/out.hex");
+    OutputRequest request;
+    request.image = dir + "/out.bin";
+    request.symbols = dir + "/out.sym";
+    request.listing = dir + "/out.lst";
+    request.map = dir + "/out.map";
+    request.hex = dir + "/out.hex";
+    assemble_and_write(as, main_path, request);
   } catch (const AsmError&) {
   }
-  // The texts of a run live as long as the process; release them so that
-  // one input does not carry the memory of all earlier ones. Nor does any
-  // removal of a replaced output go on into the next input.
-  LineText::release_all();
-  FilePath::release_all();
+  // No removal of a replaced output goes on into the next input.
   wait_for_replaced_files();
   return 0;
 }

@@ -5,9 +5,9 @@
 #include <memory>
 #include <string_view>
 
-#include "asm/asm_error.h"
-#include "asm/expr.h"
-#include "asm/symbol_table.h"
+#include "base/asm_error.h"
+#include "asm/expr/expr.h"
+#include "asm/expr/symbol_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // Every name an input mentions is interned in the table's names, so a

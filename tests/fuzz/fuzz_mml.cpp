@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "asm/asm_error.h"
-#include "asm/unicode_text.h"
+#include "base/asm_error.h"
+#include "base/unicode_text.h"
 #include "project/mml_compiler.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

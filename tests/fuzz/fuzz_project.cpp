@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "asm/asm_error.h"
-#include "asm/unicode_text.h"
+#include "base/asm_error.h"
+#include "base/unicode_text.h"
 #include "fuzz_input.h"
 #include "project/build_plan.h"
 #include "project/project_file.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "asm/assembler.h"
 #include "fuzz_input.h"
 
@@ -25,9 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lines = as.expand_local_labels(std::move(lines));
   } catch (const AsmError&) {
   }
-  // The texts of a run live as long as the process; release them so that
-  // one input does not carry the memory of all earlier ones.
-  LineText::release_all();
-  FilePath::release_all();
   return 0;
 }

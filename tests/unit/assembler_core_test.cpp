@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "asm/assembler.h"
-#include "asm/segment.h"
+#include "asm/passes/segment.h"
 #include "test_support.h"
 
 namespace {
@@ -11,6 +11,7 @@ namespace {
 struct Assembled {
   zt::TempDir dir;
   Assembler a;
+  ListingRows listing;
   std::string path;
 };
 
@@ -19,6 +20,7 @@ struct Assembled {
 std::unique_ptr<Assembled> run(const std::string& source) {
   auto r = std::make_unique<Assembled>();
   r->path = r->dir.write("main.asm", source).string();
+  r->a.listing_sink = &r->listing;
   r->a.assemble_tables(r->path);
   return r;
 }
@@ -50,7 +52,7 @@ Int sym(const Assembler& a, const std::string& name) {
 TEST(AssemblerCore, BlankAndCommentOnlySourceOpensNoSegment) {
   auto r = run("\n   ; nothing here\n\t\n");
   EXPECT_TRUE(r->a.segment_order.empty());
-  EXPECT_TRUE(r->a.listing.empty());
+  EXPECT_TRUE(r->listing.rows.empty());
 }
 
 TEST(AssemblerCore, ForwardConstantShrinksOperandToZeroPageAndMovesLaterLabels) {
@@ -103,11 +105,11 @@ TEST(AssemblerCore, LabelsAndConstants) {
   EXPECT_EQ(sym(r->a, "Z"), 7);
   EXPECT_EQ(sym(r->a, "U"), 7);
   // Rows: the NOP line and the label-only line; constants have none.
-  ASSERT_EQ(r->a.listing.size(), 2u);
-  EXPECT_EQ(r->a.listing[0].text, "a: b: NOP");
-  EXPECT_EQ(r->a.listing[1].text, "c:");
-  EXPECT_TRUE(r->a.listing[1].data.empty());
-  EXPECT_EQ(r->a.listing[1].addr, 1);
+  ASSERT_EQ(r->listing.rows.size(), 2u);
+  EXPECT_EQ(r->listing.rows[0].text, "a: b: NOP");
+  EXPECT_EQ(r->listing.rows[1].text, "c:");
+  EXPECT_TRUE(r->listing.rows[1].data.empty());
+  EXPECT_EQ(r->listing.rows[1].addr, 1);
 }
 
 TEST(AssemblerCore, ConditionalAssembly) {
@@ -208,7 +210,7 @@ TEST(AssemblerCore, NewOriginBelowTheCounterFailsAtTheNextByte) {
 
 TEST(AssemblerCore, OrgGapIsFilledAndBelongsToTheNextRow) {
   auto r = run("ORG $8000\n  NOP\n  NOP\nORG $8010\n  RTS\n");
-  const auto& rows = r->a.listing;
+  const auto& rows = r->listing.rows;
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].addr, 0);       // the ORG line shows the address before it
   EXPECT_EQ(rows[1].addr, 0x8000);  // all $8001 bytes from address 0 on
@@ -223,7 +225,7 @@ TEST(AssemblerCore, OrgBackInsideDataOverwritesSoBytesLandAtTheirAddresses) {
   auto r = run("ORG 0\n.byte 1, 2, 3, 4\nORG 1\nhere: .byte $AA\n");
   EXPECT_EQ(bytes_of(r->a, "CODE"), "01 AA 03 04");
   EXPECT_EQ(sym(r->a, "here"), 1);
-  EXPECT_EQ(zt::hex_bytes({r->a.listing.back().data.begin(), r->a.listing.back().data.end()}),
+  EXPECT_EQ(zt::hex_bytes({r->listing.rows.back().data.begin(), r->listing.rows.back().data.end()}),
             "AA");
 }
 
@@ -235,7 +237,7 @@ TEST(AssemblerCore, HugeOrgGapIsAClearErrorNotAnExhaustedMachine) {
 TEST(AssemblerCore, FirstSegmentDirectiveStillOpensCode) {
   auto r = run(".segment \"PRG\", $8000\nNOP\n");
   EXPECT_EQ(r->a.segment_order, (std::vector<std::string>{"CODE", "PRG"}));
-  EXPECT_EQ(r->a.listing[0].seg, "CODE");
+  EXPECT_EQ(r->listing.rows[0].seg, "CODE");
 }
 
 TEST(Segment, RamTypeNames) {
@@ -246,11 +248,13 @@ TEST(Segment, RamTypeNames) {
 TEST(Segment, FinishPadsAndRejectsOverflow) {
   Segment s("PRG", 0x8000, 4, 0xFF);
   s.emit({1, 2});
-  EXPECT_EQ(zt::hex_bytes({s.finish().begin(), s.finish().end()}), "01 02 FF FF");
+  const FinishedSegment done = finish_segment(std::move(s));
+  EXPECT_EQ(zt::hex_bytes({done.bytes().begin(), done.bytes().end()}), "01 02 FF FF");
   Segment big("PRG", 0x8000, 2, 0);
   big.emit({1, 2, 3});
+  const FinishedSegment too_big = finish_segment(std::move(big));
   try {
-    big.finish();
+    too_big.bytes();
     FAIL() << "expected an error";
   } catch (const AsmError& e) {
     EXPECT_STREQ(e.what(), "segment PRG too large: 3 > 2 bytes");
@@ -313,3 +317,46 @@ TEST(Program, LargeProgramNumbersEachDistinctLineOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> spans_of(const AssemblyResult& r) {
+  std::vector<std::string> out;
+  for (const LineSpan& s : r.line_spans)
+    out.push_back(std::string(base_name(s.file)) + ":" + std::to_string(s.line_no) + " " +
+                  r.segments.at(s.segment).name + "+" + std::to_string(s.offset) + " " +
+                  std::to_string(s.size));
+  return out;
+}
+
+}  // namespace
+
+// Each line that produced bytes, once, with the segment and place they went
+// to: a pseudo-instruction line spans its generated lines; a line moving the
+// counter back records where its bytes went then.
+TEST(AssemblyResult, LineSpansOnlyWhenAskedFor) {
+  zt::TempDir dir;
+  const std::string path = dir.write("main.asm",
+                                     ".segment \"A\", $8000\n"
+                                     "start: LDA #1\n"
+                                     "  NOP\n"
+                                     "label:\n"
+                                     "  PUSH X\n"
+                                     ".segment \"B\", $C000\n"
+                                     "  .byte 1, 2, 3\n"
+                                     "  ORG $C001\n"
+                                     "  .byte 9\n")
+                               .string();
+  Assembler a;
+  a.record_line_spans = true;
+  const AssemblyResult r = a.run(path);
+  EXPECT_EQ(spans_of(r), (std::vector<std::string>{"main.asm:2 A+0 2", "main.asm:3 A+2 1",
+                                                   "main.asm:5 A+3 2", "main.asm:7 B+0 3",
+                                                   "main.asm:9 B+1 1"}));
+  ASSERT_EQ(r.segments.size(), 3u);
+  EXPECT_EQ(zt::hex_bytes({r.segments[2].bytes().begin(), r.segments[2].bytes().end()}),
+            "01 09 03");
+  EXPECT_EQ(r.passes_run, 2);  // no forward names: one sizing pass
+  Assembler plain;
+  EXPECT_TRUE(plain.run(path).line_spans.empty());
+}

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "png_write.h"
 #include "project/chr_png.h"
 

@@ -1,9 +1,9 @@
 // The dependency file writer and the reading of numeric options.
 #include <gtest/gtest.h>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "cli/cli_num.h"
-#include "cli/depfile.h"
+#include "output/depfile.h"
 #include "test_support.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "asm/close_matches.h"
+#include "base/close_matches.h"
 
 #include <gtest/gtest.h>
 
-#include "asm/directive_table.h"
+#include "asm/text/directive_table.h"
 
 namespace {
 

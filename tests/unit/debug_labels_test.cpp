@@ -2,7 +2,7 @@
 // where, the bank split of a 32 KB image, and what is left out.
 #include <gtest/gtest.h>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "output/debug_labels.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "asm/assembler.h"
-#include "asm/encoder.h"
-#include "asm/text_scan.h"
-#include "asm/unicode_text.h"
+#include "asm/passes/encoder.h"
+#include "asm/text/text_scan.h"
+#include "base/unicode_text.h"
 #include "test_support.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "asm/asm_error.h"
-#include "asm/expr.h"
-#include "asm/expr_tree.h"
+#include "base/asm_error.h"
+#include "asm/expr/expr.h"
+#include "asm/expr/expr_tree.h"
 
 namespace {
 

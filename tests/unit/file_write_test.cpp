@@ -1,4 +1,4 @@
-#include "output/file_write.h"
+#include "base/file_write.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "test_support.h"
 
 namespace {

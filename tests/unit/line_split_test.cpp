@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/text_index.h"
-#include "asm/unicode_text.h"
+#include "base/text_index.h"
+#include "base/unicode_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/source_line.h"
+#include "asm/text/source_line.h"
 
 TEST(LineText, CopiesOutlastTheirSource) {
   std::vector<SourceLine> lines;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "asm/assembler.h"
-#include "asm/macro_text.h"
+#include "asm/text/macro_text.h"
 
 namespace {
 

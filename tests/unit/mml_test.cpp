@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "project/mml_compiler.h"
 #include "test_support.h"
 

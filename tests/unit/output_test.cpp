@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "asm/assembler.h"
-#include "output/intel_hex.h"
-
 #include <limits>
+
+#include "asm/assembler.h"
+#include "asm/passes/segment.h"
+#include "output/image_layout.h"
+#include "output/intel_hex.h"
 #include "output/listing_file.h"
+#include "output/map_file.h"
+#include "output/symbols_file.h"
 #include "test_support.h"
 
 namespace {
@@ -12,14 +16,26 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A segment as the emitting pass would leave it: data from the origin on, the
-// location counter just after it.
-Segment& add_segment(Assembler& a, const std::string& name, Int origin, Bytes data,
-                     std::optional<Int> size = std::nullopt, Int fill = 0) {
-  Segment& s = a.segments.emplace(name, Segment(name, origin, size, fill)).first->second;
+// location counter just after it (unless given).
+Segment made_segment(const std::string& name, Int origin, Bytes data, std::optional<Int> size,
+                     Int fill, std::optional<Int> pc) {
+  Segment s(name, origin, size, fill);
   s.data = std::move(data);
-  s.pc = origin + static_cast<Int>(s.data.size());
-  a.segment_order.push_back(name);
+  s.pc = pc.value_or(origin + static_cast<Int>(s.data.size()));
   return s;
+}
+
+// The same segment, finished, at the end of a result.
+void add_segment(AssemblyResult& r, const std::string& name, Int origin, Bytes data,
+                 std::optional<Int> size = std::nullopt, Int fill = 0,
+                 std::optional<Int> pc = std::nullopt) {
+  r.segments.push_back(finish_segment(made_segment(name, origin, std::move(data), size, fill, pc)));
+}
+
+// The same segment in an engine's tables.
+void add_segment(Assembler& a, const std::string& name, Int origin, Bytes data) {
+  a.segments.emplace(name, made_segment(name, origin, std::move(data), std::nullopt, 0, std::nullopt));
+  a.segment_order.push_back(name);
 }
 
 Bytes counting(size_t n, std::uint8_t from = 0) {
@@ -51,9 +67,9 @@ TEST(FormatSymbols, SortedByCharacterCodeWithHexValues) {
        "A9 = $-0FF\nZeta = $0010\n_tmp = $-001\nalpha = $0001\nbig = $10000\n"},
   };
   for (const Case& c : cases) {
-    Assembler a;
-    for (auto& [name, value] : c.symbols) a.symbols.set(name, value);
-    EXPECT_EQ(a.format_symbols(), c.text);
+    AssemblyResult r;
+    for (auto& [name, value] : c.symbols) r.symbols.set(name, value);
+    EXPECT_EQ(format_symbols(r), c.text);
   }
 }
 
@@ -86,16 +102,10 @@ TEST(FormatListing, RowLayout) {
        std::string(60, 'f') + ".asm:9223372036854775807 S        $7FFFFFFFFFFFFFFF: 01" +
            std::string(47, ' ') + "| ; " + std::string(300, 'c')},
   };
-  for (const Case& c : cases) {
-    Assembler a;
-    a.listing.push_back(c.entry);
-    EXPECT_EQ(a.format_listing(), banner + c.row + "\n");
-  }
-  Assembler empty;
-  EXPECT_EQ(empty.format_listing(), banner);
-  Assembler both;
-  both.listing = {cases[1].entry, cases[0].entry};
-  EXPECT_EQ(both.format_listing(), banner + cases[1].row + "\n" + cases[0].row + "\n");
+  for (const Case& c : cases) EXPECT_EQ(format_listing({c.entry}), banner + c.row + "\n");
+  EXPECT_EQ(format_listing({}), banner);
+  EXPECT_EQ(format_listing({cases[1].entry, cases[0].entry}),
+            banner + cases[1].row + "\n" + cases[0].row + "\n");
 }
 
 // The emitting pass's writer counts line numbers up from the last row; its
@@ -168,12 +178,11 @@ TEST(BuildWarnings, SegmentsUnusedLabelsAndZeroPageValues) {
 // ---- Map file --------------------------------------------------------------
 
 TEST(FormatMap, AllSectionsInOrder) {
-  Assembler a;
+  AssemblyResult a;
   add_segment(a, "CODE", 0, {});
   add_segment(a, "HEADER", 0, {0x4E, 0x45, 0x53, 0x1A}, 16);
   add_segment(a, "PRG", 0x8000, counting(3), 0x8000);
-  Segment& zp = add_segment(a, "ZEROPAGE", 0, {}, 4);
-  zp.pc = 2;  // reserved two bytes, emitted none
+  add_segment(a, "ZEROPAGE", 0, {}, 4, 0, 2);  // reserved two bytes, emitted none
   a.symbols.set("NMI", 0x8123);
   a.symbols.set("a_very_long_symbol_name_over_32_chars", 1);
   a.symbols.set("neg", -1);
@@ -209,12 +218,12 @@ TEST(FormatMap, AllSectionsInOrder) {
       "\n"
       "WARNINGS\n"
       "  unused label: x (a.asm:1)\n";
-  EXPECT_EQ(a.format_map(std::nullopt, std::nullopt, 32784), expected);
+  EXPECT_EQ(format_map(a, std::nullopt, std::nullopt, 32784), expected);
 }
 
 TEST(FormatMap, EmptySectionsAndNoWarnings) {
-  Assembler a;
-  EXPECT_EQ(a.format_map(std::nullopt, std::nullopt, 0),
+  AssemblyResult a;
+  EXPECT_EQ(format_map(a, std::nullopt, std::nullopt, 0),
             "ZAVO6502 v0.4 map\n\nOUTPUT\n  bytes: 0\n\nSEGMENTS\n\nSYMBOLS\n\n"
             "LOCAL LABEL EXPANSIONS\n\nDEPENDENCIES\n\nWARNINGS\n  none\n");
 }
@@ -235,21 +244,21 @@ TEST(FormatMap, RangeLineFollowsTheRangedImage) {
       {0x100, 0x200, false, "  range: $0100-$01FF\n"},
   };
   for (const Case& c : cases) {
-    Assembler a;
+    AssemblyResult a;
     if (c.data) {
       add_segment(a, "PRG", 0x8000, {1});
       add_segment(a, "HI", 0xC000, {2, 3});
     }
-    std::string text = a.format_map(c.start, c.end, 7);
+    std::string text = format_map(a, c.start, c.end, 7);
     std::string head = "ZAVO6502 v0.4 map\n\nOUTPUT\n  bytes: 7\n";
     EXPECT_EQ(text.substr(0, text.find("\nSEGMENTS")), head + c.line);
   }
 }
 
 TEST(FormatMap, RamSegmentLongerThanItsSizeFails) {
-  Assembler a;
+  AssemblyResult a;
   add_segment(a, "BSS", 0x200, Bytes(5), 4);
-  EXPECT_EQ(error_of([&] { a.format_map(std::nullopt, std::nullopt, 0); }),
+  EXPECT_EQ(error_of([&] { format_map(a, std::nullopt, std::nullopt, 0); }),
             "segment BSS too large: 5 > 4 bytes");
 }
 
@@ -265,17 +274,17 @@ class OutputBlob : public ::testing::Test {
     add_segment(a, "zeropage", 0x10, {0xAA});
     add_segment(a, "HI", 0x8002, {4, 5});
   }
-  Assembler a;
+  AssemblyResult a;
 };
 
 TEST_F(OutputBlob, DefaultImageConcatenatesStoredSegments) {
-  EXPECT_EQ(a.make_output_blob(std::nullopt, std::nullopt, 255), (Bytes{1, 2, 3, 4, 5}));
-  Assembler nes;
+  EXPECT_EQ(make_image(a, std::nullopt, std::nullopt, 255), (Bytes{1, 2, 3, 4, 5}));
+  AssemblyResult nes;
   add_segment(nes, "CODE", 0, {});
   add_segment(nes, "HEADER", 0, {0x4E, 0x45, 0x53, 0x1A}, 16);
   add_segment(nes, "PRG", 0x8000, {0xEA}, 0x8000, 0xFF);
   add_segment(nes, "CHR", 0, {}, 0x2000);
-  Bytes image = nes.make_output_blob(std::nullopt, std::nullopt, 255);
+  Bytes image = make_image(nes, std::nullopt, std::nullopt, 255);
   ASSERT_EQ(image.size(), 40976u);
   EXPECT_EQ(image[3], 0x1A);
   EXPECT_EQ(image[4], 0);
@@ -302,7 +311,7 @@ TEST_F(OutputBlob, RangedImage) {
   };
   add_segment(a, "ZP", 0, {6});
   for (const Case& c : cases) {
-    Bytes image = a.make_output_blob(c.start, c.end, c.fill);
+    Bytes image = make_image(a, c.start, c.end, c.fill);
     if (!c.start && c.end == 0x8002) {
       ASSERT_EQ(image.size(), 0x8002u);
       EXPECT_EQ(image[0], 6);
@@ -333,30 +342,30 @@ TEST(OutputBlobErrors, BoundsAndEmptyMaps) {
        "--bin-start given without --bin-end, and there is no data to end the image at"},
   };
   for (const Case& c : cases) {
-    Assembler a;
+    AssemblyResult a;
     add_segment(a, "CODE", 0, {});
     add_segment(a, "RAM", 0x300, {9});
     if (c.data) add_segment(a, "PRG", 0x8000, {1, 2, 3});
     std::string label = std::to_string(c.start.value_or(-1)) + ".." + std::to_string(c.end.value_or(-1));
     if (c.error) {
-      EXPECT_EQ(error_of([&] { a.make_output_blob(c.start, c.end, 0); }), c.error) << label;
+      EXPECT_EQ(error_of([&] { make_image(a, c.start, c.end, 0); }), c.error) << label;
     } else {
-      EXPECT_EQ(a.make_output_blob(c.start, c.end, 0), Bytes{}) << label;
+      EXPECT_EQ(make_image(a, c.start, c.end, 0), Bytes{}) << label;
     }
   }
-  Assembler big;
+  AssemblyResult big;
   add_segment(big, "PRG", 0x8000, Bytes(5), 4);
-  EXPECT_EQ(error_of([&] { big.make_output_blob(std::nullopt, std::nullopt, 0); }),
+  EXPECT_EQ(error_of([&] { make_image(big, std::nullopt, std::nullopt, 0); }),
             "segment PRG too large: 5 > 4 bytes");
 }
 
 TEST(AbsoluteBytes, LaterSegmentsWinAndRamIsLeftOut) {
-  Assembler a;
+  AssemblyResult a;
   add_segment(a, "A", 0x10, {1, 2, 3});
   add_segment(a, "Bss", 0x11, {9, 9});
   add_segment(a, "B", 0x11, {4}, 2, 0xEE);
   std::map<Int, std::uint8_t> expected = {{0x10, 1}, {0x11, 4}, {0x12, 0xEE}};
-  EXPECT_EQ(a.absolute_bytes(), expected);
+  EXPECT_EQ(absolute_bytes(a), expected);
 }
 
 // Overlaps of every kind, against painting byte by byte.
@@ -373,14 +382,14 @@ TEST(AbsoluteBytes, OverlapsOfEveryKind) {
       {{0x10, {1, 2, 3, 4}}, {0x10, {5, 6, 7, 8}}},               // the same place
   };
   for (size_t c = 0; c < cases.size(); ++c) {
-    Assembler a;
+    AssemblyResult a;
     std::map<Int, std::uint8_t> painted;
     for (size_t i = 0; i < cases[c].size(); ++i) {
       const Seg& s = cases[c][i];
       add_segment(a, "S" + std::to_string(i), s.origin, s.bytes);
       for (size_t k = 0; k < s.bytes.size(); ++k) painted[s.origin + static_cast<Int>(k)] = s.bytes[k];
     }
-    EXPECT_EQ(a.absolute_bytes(), painted) << "case " << c;
+    EXPECT_EQ(absolute_bytes(a), painted) << "case " << c;
   }
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "asm/owned_text_index.h"
+#include "base/owned_text_index.h"
 
 namespace {
 

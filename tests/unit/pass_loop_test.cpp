@@ -24,7 +24,7 @@ struct Outcome {
   int passes = 0;
 };
 
-Outcome outcome_of(Assembler& a, const std::string& error) {
+Outcome outcome_of(Assembler& a, const ListingRows& listing, const std::string& error) {
   Outcome o;
   o.error = error;
   o.passes = a.passes_run;
@@ -36,7 +36,7 @@ Outcome outcome_of(Assembler& a, const std::string& error) {
     o.segments.push_back(name + " " + std::to_string(s.origin) + " " + std::to_string(s.pc) + " " +
                          zt::hex_bytes({s.data.begin(), s.data.end()}));
   }
-  for (const ListingEntry& e : a.listing)
+  for (const ListingEntry& e : listing.rows)
     o.listing.push_back(e.file.str() + ":" + std::to_string(e.line_no) + " " + e.seg + " " +
                         std::to_string(e.addr) + " " +
                         zt::hex_bytes({e.data.begin(), e.data.end()}) + " " + e.text);
@@ -49,17 +49,21 @@ Outcome outcome_of(Assembler& a, const std::string& error) {
 
 Outcome with_loop(const std::string& path) {
   Assembler a;
+  ListingRows listing;
+  a.listing_sink = &listing;
   try {
     a.assemble_tables(path);
   } catch (const AsmError& e) {
-    return outcome_of(a, e.message());
+    return outcome_of(a, listing, e.message());
   }
-  return outcome_of(a, "");
+  return outcome_of(a, listing, "");
 }
 
 // Every pass the loop's rule asks for, none left out.
 Outcome with_every_pass(const std::string& path) {
   Assembler a;
+  ListingRows listing;
+  a.listing_sink = &listing;
   try {
     LineList lines = a.load_source(path, {});
     lines = a.collect_macros_and_expand(std::move(lines));
@@ -80,14 +84,14 @@ Outcome with_every_pass(const std::string& path) {
     }
     a.reset_for_pass();
     a.symbols.overlay(previous);
-    a.listing.clear();
+    listing.restart();
     ++a.passes_run;
     a.pass_program(true);
     a.build_warnings();
   } catch (const AsmError& e) {
-    return outcome_of(a, e.message());
+    return outcome_of(a, listing, e.message());
   }
-  return outcome_of(a, "");
+  return outcome_of(a, listing, "");
 }
 
 struct Case {

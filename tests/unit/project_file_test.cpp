@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "project/build_plan.h"
 #include "project/project_file.h"
 #include "test_support.h"

@@ -104,6 +104,8 @@ TEST(Pseudo, Errors) {
 
 TEST(Pseudo, ListingRowsForEachGeneratedLineThenThePseudoLine) {
   Assembler a;
+  ListingRows listing;
+  a.listing_sink = &listing;
   a.select_segment("PRG", 0x8000);
   a.handle_line(SourceLine{FILE_PATH, 4, "  NOP"}, true);
   a.handle_line(SourceLine{FILE_PATH, 5, "wipe:  CLEAR $0200, 16   ; clear the page  "}, true);
@@ -130,9 +132,9 @@ TEST(Pseudo, ListingRowsForEachGeneratedLineThenThePseudoLine) {
       {6, 0x8015, "STA $20+1", "85 21"},
       {6, 0x800D, "  MOV16 $20, $0300", "AD 00 03 85 20 AD 01 03 85 21"},
   };
-  ASSERT_EQ(a.listing.size(), std::size(want));
+  ASSERT_EQ(listing.rows.size(), std::size(want));
   for (size_t i = 0; i < std::size(want); ++i) {
-    const ListingEntry& row = a.listing[i];
+    const ListingEntry& row = listing.rows[i];
     EXPECT_EQ(row.file, FILE_PATH) << i;
     EXPECT_EQ(row.line_no, want[i].line_no) << i;
     EXPECT_EQ(row.seg, "PRG") << i;

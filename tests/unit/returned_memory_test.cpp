@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "asm/returned_memory.h"
-#include "asm/source_line.h"
+#include "base/returned_memory.h"
+#include "asm/text/source_line.h"
 
 namespace {
 

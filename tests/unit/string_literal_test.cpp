@@ -2,8 +2,8 @@
 // fails to be one literal.
 #include <gtest/gtest.h>
 
-#include "asm/asm_error.h"
-#include "asm/string_literal.h"
+#include "base/asm_error.h"
+#include "asm/text/string_literal.h"
 #include "test_support.h"
 
 namespace {

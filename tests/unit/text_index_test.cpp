@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "asm/text_index.h"
+#include "base/text_index.h"
 
 TEST(TextIndex, NumbersTextsInOrderAndFindsThemByContent) {
   std::deque<std::string> store;

@@ -1,0 +1,85 @@
+#pragma once
+// The expression language: parse once per distinct text, evaluate many times.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/chunk_pool.h"
+#include "base/numbers.h"
+#include "asm/expr/symbol_table.h"
+#include "base/text_index.h"
+
+// A parsed expression: the low/high-byte prefix, the original text (for the
+// messages) and the tree, or the failure the text gives whenever it is
+// evaluated. Opaque to callers; built by compile_expr.
+struct CompiledExpr;
+namespace expr_tree {
+struct Node;
+struct Link;
+struct ExprBuild;
+}  // namespace expr_tree
+
+// Rewrites the assembler's number forms into the grammar's (0FFh, $FF, %101, *).
+std::string preprocess_expr(std::string_view expr);
+
+// Parses `text` (the full operand text, prefix included) into a compiled
+// expression, interning every name it refers to in `names`. Never throws:
+// syntax failures are kept and raised by evaluate_expr.
+std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTable& names);
+
+// Evaluates a compiled expression. Returns nullopt only when `required` is
+// false and an undefined name was met. Throws AsmError as the language says.
+std::optional<Int> evaluate_expr(const CompiledExpr& expr, const SymbolTable& symbols, Int pc,
+                                 bool required = true);
+
+// True when the trimmed text begins with "<" (the low-byte prefix).
+bool expr_has_low_prefix(const CompiledExpr& expr);
+
+// One-shot evaluation of a text (compiles without caching).
+std::optional<Int> eval_expr(std::string_view expr, const SymbolTable& symbols, Int pc,
+                             bool required = true);
+
+// An operand that is a plain name or number, without a prefix: the usual
+// instruction operand, read without a compiled expression.
+struct PlainOperand {
+  bool is_name = false;
+  int name = -1;  // is_name: the name's id
+  Int number = 0;
+};
+
+// Compiled expressions by text, so every distinct text is parsed once per run.
+class ExprCache {
+ public:
+  // Out of line: only expr.cpp sees CompiledExpr whole.
+  explicit ExprCache(std::shared_ptr<NameTable> names);
+  ~ExprCache();
+  ExprCache(const ExprCache&) = delete;
+  ExprCache& operator=(const ExprCache&) = delete;
+  const CompiledExpr& get(std::string_view text);
+  // What the text reads as when it is a plain operand (interning the name as
+  // compiling it would), nullopt otherwise; nothing is stored.
+  std::optional<PlainOperand> plain(std::string_view text);
+  // Room for n more texts without growing.
+  void reserve(size_t n) { texts_.reserve(texts_.size() + n); }
+
+ private:
+  // Compiles a text not seen yet into the next slot of store_; returns the
+  // view that keys it.
+  std::string_view compile(std::string_view text);
+
+  std::shared_ptr<NameTable> names_;
+  // The expressions stay where they were made. Expression number n of
+  // texts_ is store_[n]; its key views its own text, or a copy when the text
+  // looked up differs from the compiled one. Their arrays and texts are in
+  // the pools.
+  StableVector<CompiledExpr> store_;
+  TextIndex texts_;
+  ChunkPool<expr_tree::Node> nodes_;
+  ChunkPool<expr_tree::Link> links_;
+  TextPool chars_;
+  std::deque<std::vector<std::string>> messages_;
+  std::unique_ptr<expr_tree::ExprBuild> build_;  // reused by every compile
+};

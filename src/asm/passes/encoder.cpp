@@ -1,0 +1,281 @@
+#include "asm/passes/encoder.h"
+
+#include "asm/assembler.h"
+#include "asm/text/text_scan.h"
+#include "asm/text/text_stage_scan.h"
+#include "base/unicode_text.h"
+
+namespace {
+
+// When s ends with "," blanks and the letter (either case), the index of
+// that comma; otherwise npos.
+size_t index_comma_before_last(std::string_view s, char upper_letter) {
+  if (s.empty() || (s.back() != upper_letter && s.back() != upper_letter + 32))
+    return std::string_view::npos;
+  size_t i = skip_spaces_back(s, s.size() - 1);
+  if (i == 0 || s[i - 1] != ',') return std::string_view::npos;
+  return i - 1;
+}
+
+std::string trimmed(std::string_view s) { return std::string(trim_view(s)); }
+
+// A hexadecimal number with a trailing "h", which the evaluator reads as a number.
+bool is_h_number(std::string_view id) {
+  if (id.size() < 2 || id.back() != 'h') return false;
+  for (size_t i = 0; i + 1 < id.size(); ++i)
+    if (!is_hex_digit(id[i])) return false;
+  return true;
+}
+
+std::string to_decimal(__int128 v) {
+  bool neg = v < 0;
+  unsigned __int128 m = neg ? -static_cast<unsigned __int128>(v) : static_cast<unsigned __int128>(v);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(m % 10)));
+    m /= 10;
+  } while (m);
+  return neg ? "-" + digits : digits;
+}
+
+// The operand's value when it is not at hand: a compiled expression, or an
+// undefined name, whose message is raised as its compiled expression gives
+// it when a value is required.
+[[gnu::noinline]] std::optional<Int> read_operand(Assembler& a, const InstrShape& s,
+                                                  std::string_view upper, std::string_view rest,
+                                                  Int at, bool required) {
+  if (s.operand == InstrShape::Operand::name) {
+    if (!required) return std::nullopt;
+    return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, true);
+  }
+  return evaluate_expr(*s.compiled, a.symbols, at, required);
+}
+
+[[gnu::noinline, gnu::cold]] void throw_unsupported(std::string_view upper, Mode mode,
+                                                    std::string_view rest) {
+  throw AsmError(std::string(upper) + " does not support addressing mode " + mode_name(mode) +
+                 ": " + std::string(rest));
+}
+
+// One pass over an analysed instruction: choose the form, check it, mark the
+// references, evaluate and hand the bytes over.
+void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view upper,
+            std::string_view rest, bool emit) {
+  if (!s.row) throw AsmError("unknown instruction: " + std::string(upper));
+  const OpcodeRow& row = *s.row;
+  const Int at = a.pc();
+
+  // The operand's value; nullopt for an undefined name unless required.
+  auto read = [&](bool required) __attribute__((always_inline)) -> std::optional<Int> {
+    if (s.operand == InstrShape::Operand::number) return s.number;
+    if (s.operand == InstrShape::Operand::name) {
+      if (std::optional<Int> v = a.symbols.get(s.name)) return v;
+    }
+    return read_operand(a, s, upper, rest, at, required);
+  };
+
+  Mode mode = s.mode;
+  // The zero-page test evaluates with undefined names allowed; its value is
+  // the operand's value whenever it has one (same symbols, same PC).
+  std::optional<Int> value;
+  bool evaluated = false;
+  if (s.zp_choice && row.has(mode) && !s.low_prefix) {
+    value = read(false);
+    evaluated = true;
+  }
+  if (s.zp_choice && !zero_page_preferred(row, mode, s.low_prefix, value))
+    mode = absolute_form(mode);
+  if (!row.has(mode)) throw_unsupported(upper, mode, rest);
+  if (!s.refs_marked) {
+    for (std::uint32_t k = 0; k < s.refs_count; ++k) a.add_symbol_ref(refs[s.refs_at + k]);
+    s.refs_marked = true;
+  }
+
+  auto operand = [&]() -> std::optional<Int> {
+    if (evaluated && (value || !emit)) return value;
+    return read(emit);
+  };
+
+  Int bytes[3] = {row.code(mode), 0, 0};
+  size_t n = 1;
+  switch (mode) {
+    case Mode::imp:
+    case Mode::acc:
+      break;
+    case Mode::rel: {
+      Int disp = 0;
+      if (auto target = operand()) {
+        __int128 d = static_cast<__int128>(*target) - (static_cast<__int128>(at) + 2);
+        if (d < -128 || d > 127) {
+          throw AsmError("branch target out of range: offset " + to_decimal(d) +
+                         "; allowed -128..127");
+        }
+        disp = static_cast<Int>(d);
+      }
+      bytes[n++] = low_bits(disp, 8);
+      break;
+    }
+    case Mode::imm:
+    case Mode::zpg:
+    case Mode::zpx:
+    case Mode::zpy:
+    case Mode::izx:
+    case Mode::izy:
+      bytes[n++] = low_bits(operand().value_or(0), 8);
+      break;
+    case Mode::abs:
+    case Mode::abx:
+    case Mode::aby:
+    case Mode::ind: {
+      Int v = operand().value_or(0);
+      bytes[n++] = low_bits(v, 8);
+      bytes[n++] = low_bits(v >> 8, 8);
+      break;
+    }
+  }
+  a.emit_or_advance(std::span<const Int>(bytes, n), emit);
+}
+
+}  // namespace
+
+OperandSyntax classify_operand(std::string_view upper, std::string_view rest) {
+  std::string_view r = trim_view(rest);
+  if (is_branch(upper)) return {Mode::rel, false, std::string(r)};
+  if (r.empty()) return {Mode::imp, false, {}};
+  if (r == "A" || r == "a") return {Mode::acc, false, {}};
+  if (r[0] == '#') return {Mode::imm, false, trimmed(r.substr(1))};
+  if (r[0] == '(') {
+    // (inner, X)
+    if (r.back() == ')') {
+      size_t comma = index_comma_before_last(r.substr(0, r.size() - 1), 'X');
+      if (comma != std::string_view::npos && comma >= 2)
+        return {Mode::izx, false, trimmed(r.substr(1, comma - 1))};
+    }
+    // (inner), Y
+    size_t comma = index_comma_before_last(r, 'Y');
+    if (comma != std::string_view::npos && comma >= 3 && r[comma - 1] == ')')
+      return {Mode::izy, false, trimmed(r.substr(1, comma - 2))};
+    // (inner)
+    if (r.back() == ')' && r.size() >= 3)
+      return {Mode::ind, false, trimmed(r.substr(1, r.size() - 2))};
+  }
+  for (auto [letter, zmode] : {std::pair{'X', Mode::zpx}, std::pair{'Y', Mode::zpy}}) {
+    size_t comma = index_comma_before_last(r, letter);
+    if (comma != std::string_view::npos && comma >= 1)
+      return {zmode, true, trimmed(r.substr(0, comma))};
+  }
+  return {Mode::zpg, true, std::string(r)};
+}
+
+Mode absolute_form(Mode m) {
+  switch (m) {
+    case Mode::zpg:
+      return Mode::abs;
+    case Mode::zpx:
+      return Mode::abx;
+    case Mode::zpy:
+      return Mode::aby;
+    default:
+      return m;
+  }
+}
+
+std::vector<std::string_view> referenced_names(std::string_view expr) {
+  std::vector<std::string_view> out;
+  size_t i = 0;
+  while (i < expr.size()) {
+    if (!is_ident_char(expr[i])) {
+      ++i;
+      continue;
+    }
+    // A maximal run of identifier characters; it names something only when
+    // it begins with a letter or underscore.
+    size_t j = i;
+    while (j < expr.size() && is_ident_char(expr[j])) ++j;
+    std::string_view id = expr.substr(i, j - i);
+    if (is_ident_start(id[0]) && id != "A" && id != "X" && id != "Y" && id != "PC" &&
+        !is_h_number(id))
+      out.push_back(id);
+    i = j;
+  }
+  return out;
+}
+
+bool has_low_byte_prefix(std::string_view expr) {
+  std::string_view t = trim_view(expr);
+  return !t.empty() && t[0] == '<';
+}
+
+bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zmode,
+                         const CompiledExpr& expr, bool low_prefix, Int pc) {
+  if (!row.has(zmode)) return false;
+  if (low_prefix) return true;
+  return zero_page_preferred(row, zmode, low_prefix, evaluate_expr(expr, a.symbols, pc, false));
+}
+
+bool zero_page_preferred(const OpcodeRow& row, Mode zmode, bool low_prefix,
+                         std::optional<Int> value) {
+  if (!row.has(zmode)) return false;
+  if (low_prefix) return true;
+  return value && *value >= 0 && *value <= 255;
+}
+
+InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest,
+                               std::vector<int>& ref_pool) {
+  InstrShape s;
+  s.row = find_opcode(upper);
+  if (!s.row) return s;
+  OperandSyntax syntax = classify_operand(upper, rest);
+  s.mode = syntax.mode;
+  s.zp_choice = syntax.zp_choice;
+  if (s.mode == Mode::imp || s.mode == Mode::acc) return s;
+  s.low_prefix = has_low_byte_prefix(syntax.expr);
+  if (std::optional<PlainOperand> plain = a.plain_operand(syntax.expr)) {
+    s.operand = plain->is_name ? InstrShape::Operand::name : InstrShape::Operand::number;
+    if (plain->is_name) s.name = plain->name;
+    else s.number = plain->number;
+  } else {
+    s.compiled = &a.compiled(syntax.expr);
+  }
+  s.refs_at = static_cast<std::uint32_t>(ref_pool.size());
+  for (std::string_view name : referenced_names(syntax.expr)) {
+    ref_pool.push_back(a.names->intern(name));
+    ++s.refs_count;
+  }
+  return s;
+}
+
+// ---------------------------------------------------------------------------
+// The encoder's operations on the Assembler.
+
+void Assembler::instruction(const std::string& upper, const std::string& rest, bool emit) {
+  std::vector<int> refs;
+  InstrShape shape = analyse_instruction(*this, upper, rest, refs);
+  encode(*this, shape, refs.data(), upper, rest, emit);
+}
+
+void Assembler::instruction_shaped(const LineShape& shape, bool emit) {
+  std::string_view op = op_of(shape);
+  if (shape.detail == LineShape::NO_DETAIL) {
+    shape.detail = static_cast<std::uint32_t>(instr_shapes_.size());
+    instr_shapes_.push_back(analyse_instruction(*this, op, shape.rest(), ref_pool_));
+  }
+  encode(*this, instr_shapes_[shape.detail], ref_pool_.data(), op, shape.rest(), emit);
+}
+
+std::pair<Mode, std::string> Assembler::detect_mode(std::string_view upper,
+                                                    std::string_view rest) {
+  OperandSyntax s = classify_operand(upper, rest);
+  if (s.zp_choice && !prefer_zp(upper, s.mode, s.expr)) s.mode = absolute_form(s.mode);
+  return {s.mode, std::move(s.expr)};
+}
+
+bool Assembler::prefer_zp(std::string_view upper, Mode zmode, std::string_view expr) {
+  const OpcodeRow* row = find_opcode(upper);
+  if (!row || !row->has(zmode)) return false;
+  return zero_page_preferred(*this, *row, zmode, compiled(expr), has_low_byte_prefix(expr), pc());
+}
+
+void Assembler::mark_refs(std::string_view expr) {
+  for (std::string_view name : referenced_names(expr)) add_symbol_ref(name);
+}

@@ -1,0 +1,166 @@
+#pragma once
+// What an assembly produced, made once at its end and read-only from then
+// on: every writer (image, HEX, symbols, map, listing-free text files,
+// emulator labels, depfile) and every later consumer reads this, never the
+// engine that made it.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "asm/expr/symbol_table.h"
+#include "asm/text/source_line.h"
+#include "base/numbers.h"
+
+// Where a label was defined.
+struct DefSite {
+  FilePath file;
+  Int line_no = 0;
+};
+
+// Sites by name id, in one flat array: a program defines tens of thousands
+// of labels, and a hash map would cost several times as much. Iteration
+// gives (id, site) pairs in id order.
+class DefSites {
+ public:
+  bool contains(int id) const {
+    auto i = static_cast<size_t>(id);
+    return id >= 0 && i < present_.size() && present_[i];
+  }
+  // The site of id, made empty when it has none yet.
+  DefSite& operator[](int id) {
+    auto i = static_cast<size_t>(id);
+    if (i >= sites_.size()) {
+      sites_.resize(i + 1);
+      present_.resize(i + 1, 0);
+    }
+    present_[i] = 1;
+    return sites_[i];
+  }
+  const DefSite& at(int id) const {
+    if (!contains(id)) throw std::out_of_range("no definition site for this name");
+    return sites_[static_cast<size_t>(id)];
+  }
+  // Keeps a site already there, like a map's emplace.
+  void emplace(int id, DefSite site) {
+    if (!contains(id)) (*this)[id] = std::move(site);
+  }
+
+  class const_iterator {
+   public:
+    const_iterator(const DefSites* s, size_t i) : s_(s), i_(i) { skip(); }
+    std::pair<int, const DefSite&> operator*() const {
+      return {static_cast<int>(i_), s_->sites_[i_]};
+    }
+    const_iterator& operator++() {
+      ++i_;
+      skip();
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+    bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+
+   private:
+    void skip() {
+      while (i_ < s_->present_.size() && !s_->present_[i_]) ++i_;
+    }
+    const DefSites* s_;
+    size_t i_;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, present_.size()}; }
+
+ private:
+  std::vector<DefSite> sites_;
+  std::vector<unsigned char> present_;
+};
+
+// A segment as the run left it, finished once (by finish_segment): a stored
+// segment's bytes are padded to its fixed size. Finishing fails when the
+// data is longer than that size; the failure is kept and raised to whoever
+// reads the segment's bytes or size, so that a program fails exactly where
+// it did when each writer finished the segments itself.
+class FinishedSegment {
+ public:
+  FinishedSegment(std::string name, Int origin, Int pc, bool stored, std::vector<std::uint8_t> data,
+                  Int size, std::optional<std::string> failure)
+      : name(std::move(name)),
+        origin(origin),
+        pc(pc),
+        stored(stored),
+        data_(std::move(data)),
+        size_(size),
+        failure_(std::move(failure)) {}
+
+  std::string name;
+  Int origin = 0;
+  Int pc = 0;  // the location counter at the end of the run
+  // Not a RAM-type segment: its bytes go into the image. A RAM-type segment
+  // keeps no bytes, only its size.
+  bool stored = true;
+
+  // Both throw the failure, if there is one.
+  const std::vector<std::uint8_t>& bytes() const {
+    if (failure_) fail();
+    return data_;
+  }
+  Int size() const {
+    if (failure_) fail();
+    return size_;
+  }
+
+ private:
+  [[noreturn]] void fail() const;
+  std::vector<std::uint8_t> data_;
+  Int size_ = 0;
+  std::optional<std::string> failure_;
+};
+
+// ZEROPAGE, BSS or RAM in any letter case: addresses only, never image bytes.
+bool is_ram_segment(const std::string& name);
+
+// Where the bytes of one source line went: `size` bytes from `offset` in the
+// data of segment number `segment` (result order). Pseudo-instruction lines
+// count as one line.
+struct LineSpan {
+  FilePath file;
+  std::int32_t line_no = 0;
+  std::uint32_t segment = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t size = 0;
+};
+
+// Made once by the engine at the end of a run (Assembler::run); everything
+// after it reads it through a const reference.
+struct AssemblyResult {
+  AssemblyResult() : AssemblyResult(std::make_shared<NameTable>()) {}
+  explicit AssemblyResult(const std::shared_ptr<NameTable>& table)
+      : names(table), symbols(table), constants(table) {}
+
+  std::vector<FinishedSegment> segments;  // in the order they were first selected
+  std::shared_ptr<const NameTable> names;  // every name below is an id in it
+  SymbolTable symbols;    // labels and constants
+  SymbolTable constants;  // constants only
+  DefSites definitions;   // each label's first definition
+  // By name id: the name appears in an instruction operand.
+  std::vector<unsigned char> references;
+  // By name id: the segment a label was defined in (only when asked for).
+  std::unordered_map<int, std::string> label_segments;
+  std::map<std::string, std::string> local_expansions;  // ".name" / ".name@line" -> global name
+  std::vector<std::string> dependencies;  // every file read, in order
+  std::vector<std::string> warnings;
+  std::vector<LineSpan> line_spans;  // only when asked for, in program order
+  int passes_run = 0;
+  // Where the paths above live: the result keeps them after the engine goes.
+  std::shared_ptr<const TextStore> texts;
+
+  bool is_referenced(int id) const {
+    auto i = static_cast<size_t>(id);
+    return id >= 0 && i < references.size() && references[i];
+  }
+};
