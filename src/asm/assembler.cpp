@@ -256,6 +256,14 @@ AssemblyResult Assembler::run(const std::string& source_path) {
 }
 
 AssemblyResult Assembler::take_result() {
+  // Checked before any segment is padded: a few lines of RES in many
+  // segments would otherwise ask for gigabytes of image.
+  Int stored = 0;
+  for (const std::string& name : segment_order) stored += stored_length(segments.at(name));
+  if (stored > MAX_IMAGE_BYTES) {
+    throw AsmError("image is too large: its segments hold " + std::to_string(stored) +
+                   " bytes (more than " + std::to_string(MAX_IMAGE_BYTES) + " bytes)");
+  }
   AssemblyResult r(names);
   r.segments.reserve(segment_order.size());
   for (const std::string& name : segment_order)

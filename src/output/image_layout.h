@@ -39,9 +39,6 @@ struct ImageRange {
   Int hi = 0;
 };
 
-// A ranged image larger than this is refused rather than allocated.
-inline constexpr Int MAX_IMAGE_BYTES = Int{64} * 1024 * 1024;
-
 // The bounds of the ranged image for the given start and end (at least one
 // of them set): an omitted start is the lowest address with data, an omitted
 // end the highest plus one. With no data and no start the range is 0 .. end.

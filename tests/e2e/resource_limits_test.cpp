@@ -39,6 +39,39 @@ TEST(ResourceLimits, MacroExpansionThatExplodesIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(d / "big.bin"));
 }
 
+// Segments are 16 MB at most, but many of them together would make an image
+// of gigabytes from a few lines: the stored segments share the image's limit,
+// checked before anything is written.
+TEST(ResourceLimits, SegmentsTogetherStayWithinTheImageLimit) {
+  zt::TempDir d;
+  std::string src;
+  for (char s = 'A'; s <= 'E'; ++s) src += ".segment \"" + std::string(1, s) + "\"\n.res $FFFFF0, 1\n";
+  d.write("many.asm", src);
+  d.write("many.bin", "old image");
+  d.write("many.hex", "old hex");
+  zt::RunResult r = zt::run_zavo({"many.asm", "-o", "many.bin", "--hex", "many.hex", "--listing", "many.lst"}, d.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR: image is too large: its segments hold 83886000 bytes (more than 67108864 bytes)\n");
+  EXPECT_EQ(zt::read_file(d / "many.bin"), "old image");
+  EXPECT_EQ(zt::read_file(d / "many.hex"), "old hex");
+  EXPECT_FALSE(std::filesystem::exists(d / "many.lst"));
+
+  // Four such segments and 64 bytes more fit exactly: RAM-type segments
+  // count for nothing, and a fixed size counts in full although the data is
+  // short. One byte more is refused.
+  const std::string four = src.substr(0, src.find(".segment \"E\""));
+  d.write("fits.asm", four + ".segment \"BSS\"\n.res $FFFFF0\n.segment \"F\", size=64\n");
+  r = zt::run_zavo({"fits.asm", "-o", "fits.bin"}, d.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(std::filesystem::file_size(d / "fits.bin"), 67108864u);
+  d.write("over.asm", four + ".segment \"F\", size=65\n");
+  r = zt::run_zavo({"over.asm", "-o", "over.bin"}, d.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "ERROR: image is too large: its segments hold 67108865 bytes (more than "
+                   "67108864 bytes)\n");
+}
+
 // A macro that names another macro in its body is not expanded twice, so
 // mutual "recursion" stops at the first level with an ordinary error.
 TEST(ResourceLimits, MacrosInvokingEachOtherStopAtOneLevel) {

@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "asm/asm_error.h"
+#include "base/asm_error.h"
 #include "project/chr_png.h"
 
 namespace {

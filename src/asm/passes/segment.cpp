@@ -84,6 +84,13 @@ void Segment::reserve(Int n, std::optional<Int> fill_value) {
   ++emit_count;
 }
 
+Int stored_length(const Segment& s) {
+  if (is_ram_segment(s.name)) return 0;
+  const auto length = static_cast<Int>(s.data.size());
+  if (s.size && length <= *s.size && *s.size <= MAX_SEGMENT_BYTES) return *s.size;
+  return length;
+}
+
 FinishedSegment finish_segment(Segment&& s) {
   const bool stored = !is_ram_segment(s.name);
   auto length = static_cast<Int>(s.data.size());

@@ -55,6 +55,10 @@ struct Segment {
   size_t write_pos_ = 0;  // where the next byte goes within data
 };
 
+// How many bytes the segment adds to the image once finished: its data, or
+// its fixed size when the data fits in it; none for a RAM-type segment.
+Int stored_length(const Segment& segment);
+
 // The segment as the result holds it, taking over its data: a stored
 // segment padded to its fixed size, or the failure that finishing gives.
 FinishedSegment finish_segment(Segment&& segment);

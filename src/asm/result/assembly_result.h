@@ -124,6 +124,11 @@ class FinishedSegment {
 // ZEROPAGE, BSS or RAM in any letter case: addresses only, never image bytes.
 bool is_ram_segment(const std::string& name);
 
+// No image is larger than this: the stored segments together (what the plain
+// image and the HEX file are made of) and a ranged image are each refused
+// beyond it rather than allocated.
+inline constexpr Int MAX_IMAGE_BYTES = Int{64} * 1024 * 1024;
+
 // Where the bytes of one source line went: `size` bytes from `offset` in the
 // data of segment number `segment` (result order). Pseudo-instruction lines
 // count as one line.
