@@ -38,11 +38,6 @@ void add_quoted(std::string& out, std::string_view s) {
   out += '"';
 }
 
-// Line rows are keyed by file id and line number.
-std::uint64_t line_key(std::size_t file, std::int32_t line) {
-  return (static_cast<std::uint64_t>(file) << 32) | static_cast<std::uint32_t>(line);
-}
-
 }  // namespace
 
 std::string format_dbg_file(const AssemblyResult& r, const std::string& image_path) {
@@ -58,37 +53,41 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
     return files.size() - 1;
   };
   for (const std::string& dep : r.dependencies) file_of(dep);
+  // Lines name their file by an interned path: a program names few files, so
+  // the pointers are looked up in a short list rather than hashed each time.
+  std::vector<std::pair<const std::string*, std::size_t>> by_pointer;
+  auto file_of_path = [&](const FilePath& path) {
+    const std::string* key = &path.str();
+    for (const auto& [p, id] : by_pointer)
+      if (p == key) return id;
+    const std::size_t id = file_of(path.str());
+    by_pointer.emplace_back(key, id);
+    return id;
+  };
 
-  // Spans in program order; each (file, line) gets one line row with all of
-  // its spans (a macro body line or a file included twice has several).
-  struct LineRow {
-    std::size_t file;
-    std::int32_t line;
-    bool macro = false;
-    std::vector<std::uint32_t> spans;
+  // Per file and line number: 0 for no row, otherwise 1 + its span count;
+  // later the row's id. A 200k-line program has as many rows, so these are
+  // flat arrays, not maps.
+  std::vector<std::vector<std::uint32_t>> mark;
+  auto mark_line = [&](std::size_t f, std::int32_t line, std::uint32_t spans) {
+    if (f >= mark.size()) mark.resize(f + 1);
+    std::vector<std::uint32_t>& m = mark[f];
+    const auto i = static_cast<std::size_t>(std::max<std::int32_t>(line, 0));
+    if (i >= m.size()) m.resize(std::max(i + 1, m.size() * 2), 0);
+    m[i] = (m[i] ? m[i] : 1) + spans;
   };
-  std::vector<LineRow> lines;
-  std::unordered_map<std::uint64_t, std::size_t> line_index;
-  auto line_of = [&](const std::string& path, std::int32_t line_no) {
-    const std::size_t f = file_of(path);
-    auto [it, fresh] = line_index.try_emplace(line_key(f, line_no), lines.size());
-    if (fresh) lines.push_back(LineRow{f, line_no, false, {}});
-    return it->second;
-  };
+  std::vector<std::uint32_t> span_file(r.line_spans.size());
   for (std::size_t i = 0; i < r.line_spans.size(); ++i) {
     const LineSpan& s = r.line_spans[i];
-    const std::size_t at = line_of(s.file, s.line_no);
-    lines[at].spans.push_back(static_cast<std::uint32_t>(i));
-  }
-  for (const DefSite& site : r.macro_lines) {
-    auto it = line_index.find(line_key(file_of(site.file), site.line_no));
-    if (it != line_index.end()) lines[it->second].macro = true;
+    span_file[i] = static_cast<std::uint32_t>(file_of_path(s.file));
+    mark_line(span_file[i], s.line_no, 1);
   }
 
   struct SymRow {
     std::string_view name;
     Int value;
-    std::size_t def;
+    std::size_t file;
+    std::int32_t line;
     bool label;
     std::optional<std::size_t> seg;
   };
@@ -102,7 +101,9 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
     const DefSites& sites = label ? r.definitions : r.constant_definitions;
     if (!sites.contains(id)) return;  // no source line to point at
     const DefSite& site = sites.at(id);
-    SymRow s{name, value, line_of(site.file, static_cast<std::int32_t>(site.line_no)), label, {}};
+    const auto line = static_cast<std::int32_t>(site.line_no);
+    SymRow s{name, value, file_of_path(site.file), line, label, {}};
+    mark_line(s.file, line, 0);
     if (label) {
       auto seg = r.label_segments.find(id);
       if (seg != r.label_segments.end()) {
@@ -112,22 +113,45 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
     }
     syms.push_back(s);
   });
-  // Line rows by file and line, so that a reader sees each file's lines in order.
-  std::vector<std::size_t> line_order(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i) line_order[i] = i;
-  std::sort(line_order.begin(), line_order.end(), [&](std::size_t a, std::size_t b) {
-    return std::pair(lines[a].file, lines[a].line) < std::pair(lines[b].file, lines[b].line);
-  });
-  std::vector<std::size_t> line_id(lines.size());
-  for (std::size_t i = 0; i < line_order.size(); ++i) line_id[line_order[i]] = i;
+
+  // Row ids by file and line, so that a reader sees each file's lines in
+  // order; the rows' spans one after another (span_at[id] .. span_at[id + 1]).
+  std::vector<std::uint32_t> span_at{0};
+  for (std::vector<std::uint32_t>& m : mark)
+    for (std::uint32_t& v : m)
+      if (v) {
+        const std::uint32_t spans = v - 1;
+        v = static_cast<std::uint32_t>(span_at.size());  // id + 1
+        span_at.push_back(span_at.back() + spans);
+      }
+  const std::size_t line_count = span_at.size() - 1;
+  std::vector<std::uint32_t> span_ids(r.line_spans.size());
+  {
+    std::vector<std::uint32_t> fill(span_at.begin(), span_at.end() - 1);
+    for (std::size_t i = 0; i < r.line_spans.size(); ++i) {
+      const std::uint32_t row = mark[span_file[i]][static_cast<std::size_t>(
+                                    std::max<std::int32_t>(r.line_spans[i].line_no, 0))] -
+                                1;
+      span_ids[fill[row]++] = static_cast<std::uint32_t>(i);
+    }
+  }
+  auto row_of = [&](std::size_t f, std::int32_t line) {
+    return mark[f][static_cast<std::size_t>(std::max<std::int32_t>(line, 0))] - 1;
+  };
+  std::vector<unsigned char> macro(line_count, 0);
+  for (const DefSite& site : r.macro_lines) {
+    const std::size_t f = file_of_path(site.file);
+    const auto i = static_cast<std::size_t>(std::max<Int>(site.line_no, 0));
+    if (f < mark.size() && i < mark[f].size() && mark[f][i]) macro[mark[f][i] - 1] = 1;
+  }
 
   std::string out;
-  out.reserve(64 * (lines.size() + r.line_spans.size() + syms.size()) + 4096);
+  out.reserve(64 * (line_count + r.line_spans.size() + syms.size()) + 4096);
   out += "version\tmajor=2,minor=0\n";
   out += "info\tcsym=0,file=";
   add_dec(out, static_cast<long long>(files.size()));
   out += ",lib=0,line=";
-  add_dec(out, static_cast<long long>(lines.size()));
+  add_dec(out, static_cast<long long>(line_count));
   out += ",mod=1,scope=1,seg=";
   add_dec(out, static_cast<long long>(r.segments.size()));
   out += ",span=";
@@ -151,24 +175,26 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
     out += ",mod=0\n";
   }
 
-  for (std::size_t i : line_order) {
-    const LineRow& l = lines[i];
-    out += "line\tid=";
-    add_dec(out, static_cast<long long>(line_id[i]));
-    out += ",file=";
-    add_dec(out, static_cast<long long>(l.file));
-    out += ",line=";
-    add_dec(out, l.line);
-    if (l.macro) out += ",type=2,count=1";
-    if (!l.spans.empty()) {
-      out += ",span=";
-      for (std::size_t k = 0; k < l.spans.size(); ++k) {
-        if (k) out += '+';
-        add_dec(out, l.spans[k]);
+  for (std::size_t f = 0; f < mark.size(); ++f)
+    for (std::size_t line = 0; line < mark[f].size(); ++line) {
+      if (!mark[f][line]) continue;
+      const std::uint32_t id = mark[f][line] - 1;
+      out += "line\tid=";
+      add_dec(out, id);
+      out += ",file=";
+      add_dec(out, static_cast<long long>(f));
+      out += ",line=";
+      add_dec(out, static_cast<long long>(line));
+      if (macro[id]) out += ",type=2,count=1";
+      if (span_at[id + 1] != span_at[id]) {
+        out += ",span=";
+        for (std::uint32_t k = span_at[id]; k < span_at[id + 1]; ++k) {
+          if (k != span_at[id]) out += '+';
+          add_dec(out, span_ids[k]);
+        }
       }
+      out += '\n';
     }
-    out += '\n';
-  }
 
   out += "mod\tid=0,name=";
   add_quoted(out, files.empty() ? std::string() : files.front());
@@ -225,7 +251,7 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
     const bool zp_value = s.value >= 0 && s.value < 0x100;
     out += zp_value ? ",addrsize=zeropage" : ",addrsize=absolute";
     out += ",scope=0,def=";
-    add_dec(out, static_cast<long long>(line_id[s.def]));
+    add_dec(out, row_of(s.file, s.line));
     out += ",val=";
     add_hex(out, static_cast<unsigned long long>(s.value) & 0xFFFFFFFFu, 1);
     if (s.seg) {

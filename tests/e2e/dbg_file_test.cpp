@@ -503,8 +503,13 @@ TEST(DbgFile, TemplatesBuildWithDebugInfo) {
       else if (in_deps) read.insert(line.substr(2));
     }
     ASSERT_FALSE(read.empty());
-    check_dbg(zt::read_file(proj / "build/game.dbg"), proj, zt::read_bytes(proj / "build/game.nes"),
+    const std::string dbg = zt::read_file(proj / "build/game.dbg");
+    check_dbg(dbg, proj, zt::read_bytes(proj / "build/game.nes"),
               read_listing(proj / "build/game.lst"), read_sym(proj / "build/game.sym"), read);
+    // run builds the same way before it looks for an emulator.
+    fs::remove(proj / "build/game.dbg");
+    zt::run_zavo({"run"}, proj);
+    EXPECT_EQ(zt::read_file(proj / "build/game.dbg"), dbg);
   }
 }
 // The same program for ca65 and for zavo6502, line for line, so that the
