@@ -232,6 +232,8 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   symbols.overlay(seed);
   if (listing_sink) listing_sink->restart();
   line_spans.clear();
+  // At most one span a line: grown once, not by doubling over a large program.
+  if (record_line_spans) line_spans.reserve(program_.size());
   ++passes_run;
   if (!tentative) {
     pass_program(true);

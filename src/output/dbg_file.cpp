@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/asm_error.h"
+#include "base/file_write.h"
 
 namespace {
 
@@ -40,7 +41,8 @@ void add_quoted(std::string& out, std::string_view s) {
 
 }  // namespace
 
-std::string format_dbg_file(const AssemblyResult& r, const std::string& image_path) {
+void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
+                    const std::string& path) {
   // Files: everything the assembly read, in the order it read them, then any
   // other file a line or definition names.
   std::deque<std::string> files;  // a deque: file_id views its texts
@@ -145,8 +147,16 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
     if (f < mark.size() && i < mark[f].size() && mark[f][i]) macro[mark[f][i] - 1] = 1;
   }
 
-  std::string out;
-  out.reserve(64 * (line_count + r.line_spans.size() + syms.size()) + 4096);
+  // Everything that can fail is done before the first row is written.
+  std::vector<struct stat> file_stats(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (::stat(files[i].c_str(), &file_stats[i]) != 0)
+      throw AsmError("cannot examine " + files[i] + " for the debug-info file");
+
+  // A large file goes on to its temporary file piece by piece, as the
+  // listing does, instead of being held whole.
+  StagedFile file(path);
+  std::string& out = file.text();
   out += "version\tmajor=2,minor=0\n";
   out += "info\tcsym=0,file=";
   add_dec(out, static_cast<long long>(files.size()));
@@ -161,9 +171,7 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
   out += ",type=0\n";
 
   for (std::size_t i = 0; i < files.size(); ++i) {
-    struct stat st;
-    if (::stat(files[i].c_str(), &st) != 0)
-      throw AsmError("cannot examine " + files[i] + " for the debug-info file");
+    const struct stat& st = file_stats[i];
     out += "file\tid=";
     add_dec(out, static_cast<long long>(i));
     out += ",name=";
@@ -194,6 +202,7 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
         }
       }
       out += '\n';
+      file.spill_if_large();
     }
 
   out += "mod\tid=0,name=";
@@ -238,6 +247,7 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
     out += ",size=";
     add_dec(out, s.size);
     out += '\n';
+    file.spill_if_large();
   }
 
   out += "scope\tid=0,name=\"\",mod=0\n";
@@ -259,6 +269,7 @@ std::string format_dbg_file(const AssemblyResult& r, const std::string& image_pa
       add_dec(out, static_cast<long long>(*s.seg));
     }
     out += s.label ? ",type=lab\n" : ",type=equ\n";
+    file.spill_if_large();
   }
-  return out;
+  file.finish();
 }

@@ -8,7 +8,9 @@
 
 #include "asm/result/assembly_result.h"
 
-// The file's text for an image written whole (no --bin-start/--bin-end) to
-// `image_path`; fails with AsmError when a file the assembly read can no
-// longer be examined.
-std::string format_dbg_file(const AssemblyResult& r, const std::string& image_path);
+// Writes the file to `path` (atomically) for an image written whole (no
+// --bin-start/--bin-end) to `image_path`; fails with AsmError, leaving `path`
+// as it was, when a file the assembly read can no longer be examined or the
+// file cannot be written.
+void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
+                    const std::string& path);

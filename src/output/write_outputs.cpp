@@ -45,7 +45,7 @@ AssemblyResult assemble_and_write(Assembler& engine, const std::string& source,
     if (request.bin_start || request.bin_end)
       throw AsmError("the debug-info file needs the whole image: leave out --bin-start and "
                      "--bin-end");
-    write_file_atomic(*request.dbgfile, format_dbg_file(result, request.image));
+    write_dbg_file(result, request.image, *request.dbgfile);
   }
   const std::string depfile = request.depfile ? request.depfile() : std::string();
   if (!depfile.empty()) {
