@@ -232,6 +232,8 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   symbols.overlay(seed);
   if (listing_sink) listing_sink->restart();
   line_spans.clear();
+  // At most one span a line: grown once, not by doubling over a large program.
+  if (record_line_spans) line_spans.reserve(program_.size());
   ++passes_run;
   if (!tentative) {
     pass_program(true);
@@ -282,6 +284,11 @@ AssemblyResult Assembler::take_result() {
   r.dependencies = std::move(dependencies);
   r.warnings = std::move(warnings);
   r.line_spans = std::move(line_spans);
+  r.constant_definitions = std::move(constant_defs);
+  constant_defs = DefSites();
+  if (record_line_spans)
+    for (const auto& [key, macro] : macros)
+      for (const SourceLine& body : macro.body) r.macro_lines.push_back(DefSite{body.file, body.line_no});
   r.passes_run = passes_run;
   r.texts = text_store_;
   return r;
@@ -491,6 +498,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       break;
     case LineShape::Kind::constant:
       set_constant(names->name(shape.const_id), shape.rest(), emit);
+      if (emit && record_line_spans) constant_defs.emplace(shape.const_id, DefSite{line.file, line.line_no});
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);
@@ -517,10 +525,17 @@ void Assembler::line_done(const SourceLine& line, const Segment& before_seg, Int
   if (listing_sink)
     listing_sink->add_row(ListingRow{line.file, line.line_no, before_seg.name, before_pc, data,
                                      trim_right_view(line.text)});
-  if (record_line_spans && !in_pseudo_ && !data.empty())
+  if (record_line_spans && !in_pseudo_ && !data.empty()) {
+    // A counter moved on past the data (a forward ORG) leaves fill before
+    // the line's first byte: the fill is not the line's.
+    size_t first = before_len;
+    const Int at = before_pc - before_seg.origin;
+    if (at > static_cast<Int>(first) && at < static_cast<Int>(before_len + data.size()))
+      first = static_cast<size_t>(at);
     line_spans.push_back(LineSpan{line.file, line.line_no, before_seg.number,
-                                  static_cast<std::uint32_t>(before_len),
-                                  static_cast<std::uint32_t>(data.size())});
+                                  static_cast<std::uint32_t>(first),
+                                  static_cast<std::uint32_t>(before_len + data.size() - first)});
+  }
 }
 
 void Assembler::define_label(std::string_view name, Int value, const SourceLine& line) {

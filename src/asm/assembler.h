@@ -137,6 +137,7 @@ class Assembler {
   // Where each line's bytes went, kept only when a caller asks for it.
   bool record_line_spans = false;
   std::vector<LineSpan> line_spans;
+  DefSites constant_defs;  // kept with the spans: first definition by name id
   std::vector<std::string> dependencies;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
   Int macro_expansion_counter = 0;

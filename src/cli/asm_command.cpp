@@ -47,6 +47,7 @@ int assemble_one(const CliArgs& args) {
   const std::string emu_labels = args.get_or("emu_labels", "");
   request.fceux_labels = emu_labels == "fceux" || emu_labels == "all";
   request.mesen_labels = emu_labels == "mesen" || emu_labels == "all";
+  request.dbgfile = given_path(args, "dbgfile");
   request.depfile = [&] { return given_path(args, "depfile").value_or(""); };
   const AssemblyResult result = assemble_and_write(assembler, source, request);
 

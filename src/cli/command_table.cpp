@@ -37,6 +37,10 @@ const OptionSpec ASM_OPTIONS[] = {
     {K::value, "emu_labels", "", "--emu-labels", false, EMU_LABEL_KINDS, {},
      "also write emulator debug labels beside the output: FCEUX name lists "
      "(OUTPUT.ram.nl, OUTPUT.0.nl, ...), a Mesen .mlb file, or all of them"},
+    // The one option whose letter another shares: --d no longer means
+    // --depfile (--de still does).
+    {K::value, "dbgfile", "", "--dbgfile", false, {}, {},
+     "write source-level debug info in the format ld65 writes with --dbgfile (for Mesen)"},
 };
 
 const OptionSpec NEW_OPTIONS[] = {

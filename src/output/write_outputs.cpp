@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "base/asm_error.h"
 #include "base/file_write.h"
+#include "output/dbg_file.h"
 #include "output/debug_labels.h"
 #include "output/depfile.h"
 #include "output/image_layout.h"
@@ -22,7 +24,9 @@ AssemblyResult assemble_and_write(Assembler& engine, const std::string& source,
     ~Detach() { engine.listing_sink = nullptr; }
   } detach{engine};
   engine.listing_sink = listing ? &*listing : nullptr;
-  engine.record_label_segments = request.fceux_labels || request.mesen_labels;
+  engine.record_label_segments =
+      request.fceux_labels || request.mesen_labels || request.dbgfile.has_value();
+  engine.record_line_spans = request.dbgfile.has_value();
   AssemblyResult result = engine.run(source);
 
   const std::vector<std::uint8_t> image =
@@ -37,6 +41,12 @@ AssemblyResult assemble_and_write(Assembler& engine, const std::string& source,
   if (request.hex) write_file_atomic(*request.hex, to_intel_hex(absolute_runs(result), 16));
   write_debug_labels(result, request.image, request.fceux_labels, request.mesen_labels,
                      request.bin_start || request.bin_end);
+  if (request.dbgfile) {
+    if (request.bin_start || request.bin_end)
+      throw AsmError("the debug-info file needs the whole image: leave out --bin-start and "
+                     "--bin-end");
+    write_dbg_file(result, request.image, *request.dbgfile);
+  }
   const std::string depfile = request.depfile ? request.depfile() : std::string();
   if (!depfile.empty()) {
     std::vector<std::string> deps = result.dependencies;

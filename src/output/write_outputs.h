@@ -16,6 +16,7 @@ struct OutputRequest {
   std::optional<Int> bin_start, bin_end;
   Int pad_fill = 0xFF;
   bool fceux_labels = false, mesen_labels = false;
+  std::optional<std::string> dbgfile;  // the debug-info file's path
   // The depfile's path (empty: none), asked for once every other file is
   // written: a project's setting for it is read only then, so that a bad
   // setting fails where it always did.
@@ -26,7 +27,7 @@ struct OutputRequest {
 
 // Assembles `source` with `engine` and writes the requested files in a fixed
 // order: image, symbols, listing (made during the emitting pass), map, HEX,
-// emulator label files, depfile. Fails with AsmError: the files written
+// emulator label files, debug-info file, depfile. Fails with AsmError: the files written
 // before the failure stay, the others are left as they were.
 AssemblyResult assemble_and_write(Assembler& engine, const std::string& source,
                                   const OutputRequest& request);

@@ -76,6 +76,8 @@ int build(const CliArgs& args) {
   request.pad_fill = *parse_cli_num(args.get_or("pad_fill", "0FFh"));
   request.fceux_labels = project_switch(build, "fceux_labels");
   request.mesen_labels = project_switch(build, "mesen_labels");
+  // Beside the ROM under the name Mesen looks for when it opens it.
+  if (project_switch(build, "debug_info")) request.dbgfile = stem + ".dbg";
 
   request.depfile = [&] {
     std::string depfile = args.get_or("depfile", "");

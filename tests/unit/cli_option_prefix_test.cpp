@@ -63,6 +63,12 @@ const OptionSpec* current_spec(const std::string& parser, const std::string& lon
   return nullptr;
 }
 
+// The one accepted loss: --dbgfile (asm and the bare form) shares its first
+// letter with --depfile, so "--d" alone names neither any more.
+bool accepted_loss(const std::string& parser, const std::string& prefix) {
+  return (parser.empty() || parser == "asm") && prefix == "--d";
+}
+
 // Every prefix ("--x" and longer) that named exactly one original option, or
 // that is an original option's full name.
 std::vector<std::pair<std::string, std::string>> unique_prefixes(const std::vector<std::string>& longs) {
@@ -84,6 +90,7 @@ TEST(OptionPrefixes, EveryOriginalUniquePrefixStillNamesItsOption) {
     ArgParser parser = parser_for(b.parser);
     for (const auto& [prefix, name] : unique_prefixes(b.longs)) {
       SCOPED_TRACE("parser '" + b.parser + "', " + prefix + " for " + name);
+      if (accepted_loss(b.parser, prefix)) continue;
       std::vector<std::string> args;
       // Required arguments, given in their other spellings.
       if (b.parser.empty() || b.parser == "asm") args = {"game.asm", "-o", "first.nes"};
@@ -157,10 +164,37 @@ TEST(OptionPrefixes, AddedOptionsShareNoPrefixWithTheOriginals) {
         if (s.long_name.empty()) continue;
         std::string name(s.long_name);
         if (std::find(b.longs.begin(), b.longs.end(), name) != b.longs.end()) continue;
-        for (const std::string& original : b.longs)
+        for (const std::string& original : b.longs) {
+          if (name == "--dbgfile" && original == "--depfile" && accepted_loss(b.parser, "--d"))
+            continue;
           EXPECT_NE(original.substr(0, 3), name.substr(0, 3))
               << name << " shares its first letter with " << original << " in '" << b.parser << "'";
+        }
       }
+    }
+  }
+}
+
+// The accepted loss itself: "--d" is ambiguous where --dbgfile exists, and
+// "--de" and "--db" name one option each.
+TEST(OptionPrefixes, DashDashDIsAmbiguousBesideDbgfile) {
+  for (const std::string parser : {"", "asm"}) {
+    SCOPED_TRACE("parser '" + parser + "'");
+    ArgParser p = parser_for(parser);
+    std::ostringstream out, err;
+    const std::vector<std::string> args = {"game.asm", "-o", "g.nes", "--d", "x"};
+    ParseOutcome r = p.parse(args, out, err);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_NE(err.str().find("ambiguous option: --d could match --depfile, --dbgfile"),
+              std::string::npos)
+        << err.str();
+    for (const auto& [prefix, field] : {std::pair<std::string, std::string>{"--de", "depfile"},
+                                        {"--db", "dbgfile"}}) {
+      std::ostringstream o, e;
+      const std::vector<std::string> given = {"game.asm", "-o", "g.nes", prefix, "x.d"};
+      ParseOutcome ok = p.parse(given, o, e);
+      ASSERT_FALSE(ok.exit_status) << e.str();
+      EXPECT_EQ(ok.args.get(field), "x.d") << prefix;
     }
   }
 }

@@ -160,6 +160,10 @@ struct AssemblyResult {
   std::vector<std::string> dependencies;  // every file read, in order
   std::vector<std::string> warnings;
   std::vector<LineSpan> line_spans;  // only when asked for, in program order
+  // Kept with the line spans: each constant's first definition, and every
+  // line of every macro body (where the expanded lines come from).
+  DefSites constant_definitions;
+  std::vector<DefSite> macro_lines;
   int passes_run = 0;
   // Where the paths above live: the result keeps them after the engine goes.
   std::shared_ptr<const TextStore> texts;
