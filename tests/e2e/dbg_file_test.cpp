@@ -507,9 +507,17 @@ TEST(DbgFile, TemplatesBuildWithDebugInfo) {
     check_dbg(dbg, proj, zt::read_bytes(proj / "build/game.nes"),
               read_listing(proj / "build/game.lst"), read_sym(proj / "build/game.sym"), read);
     // run builds the same way before it looks for an emulator.
+    // The build writes the music includes again, so their times may move on
+    // by a second: compare without the file times.
+    const auto without_mtimes = [](std::string text) {
+      for (size_t at = text.find(",mtime="); at != std::string::npos;
+           at = text.find(",mtime=", at + 1))
+        text.erase(at + 7, text.find_first_of(",\n", at + 7) - (at + 7));
+      return text;
+    };
     fs::remove(proj / "build/game.dbg");
     zt::run_zavo({"run"}, proj);
-    EXPECT_EQ(zt::read_file(proj / "build/game.dbg"), dbg);
+    EXPECT_EQ(without_mtimes(zt::read_file(proj / "build/game.dbg")), without_mtimes(dbg));
   }
 }
 // The same program for ca65 and for zavo6502, line for line, so that the
