@@ -18,8 +18,17 @@ export function asmNames(root) {
   const mnemonics = [...new Set([...src.matchAll(/\{"([A-Z]{3})", \{\{/g)].map((m) => m[1]))];
   const dirBlock = /DIRECTIVE_NAMES\s*=\s*\{([^}]*)\}/.exec(src);
   const directives = dirBlock ? [...dirBlock[1].matchAll(/"([a-z]+)"/g)].map((m) => m[1]) : [];
+  // is_pseudo_name names PUSH and POP itself and takes the others from the
+  // table of pseudo-instructions with their operands.
   const pseudoBlock = /is_pseudo_name\([^)]*\)\s*\{([^}]*)\}/.exec(src);
-  const pseudos = pseudoBlock ? [...pseudoBlock[1].matchAll(/"([A-Z0-9]+)"/g)].map((m) => m[1]) : [];
+  const usageBlock = /USAGES\s*=\s*\{\{([\s\S]*?)\}\};/.exec(src);
+  const pseudos = [
+    ...new Set(
+      [pseudoBlock, usageBlock]
+        .filter(Boolean)
+        .flatMap((b) => [...b[1].matchAll(/"([A-Z][A-Z0-9]+)"/g)].map((m) => m[1])),
+    ),
+  ];
   const problems = [];
   if (mnemonics.length !== 56) problems.push(`56 mnemonics in the assembler's table (found ${mnemonics.length})`);
   if (directives.length !== 28) problems.push(`28 directive names in the assembler's table (found ${directives.length})`);
