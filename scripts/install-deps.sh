@@ -19,16 +19,18 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-# FCEUX under a virtual X server for the accurate-emulator check of the games;
-# without them that check reports itself skipped, so a failed install here
+# FCEUX under a virtual X server for the accurate-emulator check of the games,
+# and 64tass, the benchmark's peer; without them that check reports itself
+# skipped and the benchmark measures zavo6502 alone, so a failed install here
 # does not stop anything.
 optional=()
-for p in fceux xvfb xauth; do
+for p in fceux xvfb xauth 64tass; do
   [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok installed" ]] || optional+=("$p")
 done
 if ((${#optional[@]})); then
   echo "installing (optional): ${optional[*]}"
   { "${sudo_cmd[@]}" apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-      "${optional[@]}" >/dev/null; } || echo "could not install ${optional[*]}: the FCEUX check is skipped" >&2
+      "${optional[@]}" >/dev/null; } ||
+    echo "could not install ${optional[*]}: the FCEUX check is skipped, the benchmark has no peer" >&2
 fi
