@@ -220,19 +220,6 @@ std::vector<ListingRow> read_listing(const fs::path& p) {
   return out;
 }
 
-// "name = $HEX" lines; a negative value is written "$-HEX".
-std::map<std::string, long> read_sym(const fs::path& p) {
-  std::map<std::string, long> out;
-  std::istringstream in(zt::read_file(p));
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find(" = $");
-    if (eq == std::string::npos) continue;
-    out[line.substr(0, eq)] = std::stol(line.substr(eq + 4), nullptr, 16);
-  }
-  return out;
-}
-
 std::string base(const std::string& path) { return fs::path(path).filename().string(); }
 
 // What the file says, checked against the image, the listing (rows by file
@@ -414,7 +401,7 @@ TEST(DbgFile, MultiFileProgramWithMacrosIncludesIncbinAndPseudo) {
   EXPECT_EQ(r.err, "");
   const std::string text = zt::read_file(dir / "out/cart.dbg");
   check_dbg(text, dir.path(), zt::read_bytes(dir / "out/cart.nes"), read_listing(dir / "cart.lst"),
-            read_sym(dir / "cart.sym"), {"main.asm", "defs.inc", "helper.inc", "tiles.bin"});
+            zt::read_symbols_file(dir / "cart.sym"), {"main.asm", "defs.inc", "helper.inc", "tiles.bin"});
 
   // The rows a reader keys on, exactly: absolute file names, the segments
   // with their place in the image, macro body lines, the INCBIN line.
@@ -505,7 +492,7 @@ TEST(DbgFile, TemplatesBuildWithDebugInfo) {
     ASSERT_FALSE(read.empty());
     const std::string dbg = zt::read_file(proj / "build/game.dbg");
     check_dbg(dbg, proj, zt::read_bytes(proj / "build/game.nes"),
-              read_listing(proj / "build/game.lst"), read_sym(proj / "build/game.sym"), read);
+              read_listing(proj / "build/game.lst"), zt::read_symbols_file(proj / "build/game.sym"), read);
     // run builds the same way before it looks for an emulator.
     // The build writes the music includes again, so their times may move on
     // by a second: compare without the file times.
@@ -588,7 +575,7 @@ TEST(DbgFile, TheReaderPassesWhatLd65Writes) {
                    zv);
   ASSERT_EQ(r.status, 0) << r.err;
   const auto listing = read_listing(zv / "game.lst");
-  const auto symbols = read_sym(zv / "game.sym");
+  const auto symbols = zt::read_symbols_file(zv / "game.sym");
   const std::set<std::string> files = {"main.s", "inc.s", "data.bin"};
   {
     SCOPED_TRACE("ld65");

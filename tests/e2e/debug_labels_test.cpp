@@ -51,18 +51,6 @@ std::vector<LabelLine> read_mlb(const fs::path& p) {
   return out;
 }
 
-std::map<std::string, long> read_sym(const fs::path& p) {
-  std::map<std::string, long> out;
-  std::istringstream in(zt::read_file(p));
-  std::string line;
-  while (std::getline(in, line)) {
-    size_t eq = line.find(" = $");
-    if (eq == std::string::npos || line[eq + 4] == '-') continue;
-    out[line.substr(0, eq)] = std::stol(line.substr(eq + 4), nullptr, 16);
-  }
-  return out;
-}
-
 // Bytes of the PRG segment by address, from the listing's rows.
 std::map<long, unsigned> listing_bytes(const fs::path& p) {
   static const std::regex row_re(R"(^\S+:\d+ PRG +\$([0-9A-F]+): ((?:[0-9A-F]{2} ?)*))");
@@ -252,7 +240,7 @@ TEST(DebugLabels, TemplateRomLabelsNameTheirBytes) {
     std::vector<unsigned char> rom = zt::read_bytes(proj / "build/game.nes");
     ASSERT_GE(rom.size(), 16u);
     const long prg_size = rom[4] * 0x4000L;
-    auto sym = read_sym(proj / "build/game.sym");
+    auto sym = zt::read_symbols_file(proj / "build/game.sym");
     auto lst = listing_bytes(proj / "build/game.lst");
 
     std::vector<LabelLine> fceux = read_nl(proj / "build/game.nes.ram.nl", "ram");

@@ -152,4 +152,16 @@ RunResult run_zavo(const std::vector<std::string>& args, const fs::path& cwd) {
   return run_program(zavo_bin(), args, cwd);
 }
 
+std::map<std::string, long> read_symbols_file(const fs::path& p) {
+  std::map<std::string, long> out;
+  std::istringstream in(read_file(p));
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t eq = line.find(" = $");
+    if (eq == std::string::npos) continue;
+    out[line.substr(0, eq)] = std::stol(line.substr(eq + 4), nullptr, 16);
+  }
+  return out;
+}
+
 }  // namespace zt

@@ -2,6 +2,7 @@
 // Helpers shared by the test suites: temporary directories, whole-file I/O and
 // running the real program with captured output.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@ std::string read_file(const fs::path& p);
 void write_file(const fs::path& p, const std::string& content);
 std::vector<unsigned char> read_bytes(const fs::path& p);
 std::string hex_bytes(const std::vector<unsigned char>& bytes);  // "A9 00 60"
+// The names and values of a symbols file ("name = $1234", "name = $-001").
+std::map<std::string, long> read_symbols_file(const fs::path& p);
 
 struct RunResult {
   int status = -1;  // exit status, or 128+signal
