@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "asm/text/source_loader.h"
+
 #include "asm/assembler.h"
 #include "asm/text/text_stage_scan.h"
 #include "base/unicode_text.h"
@@ -89,7 +91,8 @@ struct Loader {
 
 }  // namespace
 
-std::string Assembler::find_include(const std::string& name, const std::string& current_dir) {
+std::string find_include_file(const std::string& name, const std::string& current_dir,
+                              const std::vector<std::string>& include_paths) {
   // The file system would cut the name at a NUL and find some other file.
   if (name.find('\0') != std::string::npos) throw AsmError("include file not found: " + name);
   // Joining with an absolute name yields the name itself.
