@@ -11,21 +11,16 @@ AssemblyResult Assembler::run(const std::string& source_path) {
 }
 
 AssemblyResult Assembler::take_result() {
-  // Checked before any segment is padded: a few lines of RES in many
-  // segments would otherwise ask for gigabytes of image.
+  // The data was held to the limit while it grew; the fixed sizes count
+  // here, before any segment is padded to one.
   Int stored = 0;
   for (const std::string& name : segment_order) stored += stored_length(segments.at(name));
-  if (stored > MAX_IMAGE_BYTES) {
-    throw AsmError("image is too large: its segments hold " + std::to_string(stored) +
-                   " bytes (more than " + std::to_string(MAX_IMAGE_BYTES) + " bytes)");
-  }
+  if (stored > MAX_IMAGE_BYTES) throw ImageTooLarge(stored);
   AssemblyResult r(names);
   r.segments.reserve(segment_order.size());
   for (const std::string& name : segment_order)
     r.segments.push_back(finish_segment(std::move(segments.at(name))));
-  segments.clear();
-  segment_order.clear();
-  cur = nullptr;
+  clear_segments();
   r.symbols = std::move(symbols);
   r.constants = std::move(constants);
   symbols = SymbolTable(names);

@@ -19,6 +19,7 @@ void PassContext::select_segment(const std::string& name, std::optional<Int> ori
   if (it == segments.end()) {
     it = segments.emplace(name, Segment(name, origin, size, fill)).first;
     it->second.number = static_cast<std::uint32_t>(segment_order.size());
+    if (!is_ram_segment(name)) it->second.stored_bytes = &stored_bytes_;
     segment_order.push_back(name);
   }
   Segment& s = it->second;
@@ -27,6 +28,13 @@ void PassContext::select_segment(const std::string& name, std::optional<Int> ori
   if (fill) s.fill = static_cast<int>(low_bits(*fill, 8));
   if (s.data.empty() && s.pc == 0) s.pc = s.origin;
   cur = &s;
+}
+
+void PassContext::clear_segments() {
+  segments.clear();
+  segment_order.clear();
+  cur = nullptr;
+  stored_bytes_ = 0;
 }
 
 void PassContext::counter_overflow() {

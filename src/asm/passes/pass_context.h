@@ -72,6 +72,8 @@ class PassContext {
   }
   [[noreturn]] void counter_overflow();
   void end() { ended = true; }
+  // Forgets every segment (a new pass, or the segments handed on).
+  void clear_segments();
 
   // ---- Expressions ------------------------------------------------------
   // Evaluates an expression text (compiled once per distinct text) against
@@ -100,4 +102,8 @@ class PassContext {
 
  protected:
   ExprCache exprs_;
+
+ private:
+  // Bytes the stored segments of this pass hold together (see Segment).
+  Int stored_bytes_ = 0;
 };

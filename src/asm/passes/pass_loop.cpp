@@ -85,9 +85,7 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
 void Assembler::reset_for_pass() {
   symbols.clear();
   symbols.overlay(constants);
-  segments.clear();
-  segment_order.clear();
-  cur = nullptr;
+  clear_segments();
   ended = false;
   ++pass_stamp;  // forgets every label definition of the previous pass
 }
@@ -176,6 +174,8 @@ void Assembler::pass_program(bool emit) {
     if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !track_lines) {
       try {
         instruction_shaped(shape, emit);
+      } catch (const ImageTooLarge&) {
+        throw;
       } catch (const AsmError& e) {
         throw AsmError(format_diagnostic(line_at(li), e.message()));
       }
@@ -184,6 +184,8 @@ void Assembler::pass_program(bool emit) {
     const SourceLine& at = line_at(li);
     try {
       handle_shaped(at, shape, emit);
+    } catch (const ImageTooLarge&) {
+      throw;
     } catch (const AsmError& e) {
       throw AsmError(format_diagnostic(at, e.message()));
     }
