@@ -41,10 +41,3 @@ AssemblyResult Assembler::take_result() {
   r.texts = text_store_;
   return r;
 }
-
-Assembler& command_assembler(std::vector<std::string> include_paths) {
-  static Assembler* held = nullptr;  // stays reachable until the process ends
-  delete held;
-  held = new Assembler(std::move(include_paths));
-  return *held;
-}

@@ -234,8 +234,3 @@ class Assembler : private RunTextStore, public PassContext {
   // Inside a pseudo-instruction's generated lines: the line itself spans them.
   bool in_pseudo_ = false;
 };
-
-// The assembler of a command. Its tables are large and the process ends right
-// after the command, so it is never freed: its memory goes back with the
-// process instead of being released piece by piece. One per process.
-Assembler& command_assembler(std::vector<std::string> include_paths);
