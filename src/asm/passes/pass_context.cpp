@@ -4,7 +4,7 @@
 
 #include "asm/text/binary_file.h"
 #include "base/asm_error.h"
-#include "asm/text/source_loader.h"
+#include "asm/text/file_search.h"
 
 PassContext::PassContext(std::vector<std::string> include_paths_)
     : include_paths(std::move(include_paths_)),

@@ -39,7 +39,10 @@ void Segment::grow_past_limit() const {
                  " bytes");
 }
 
-void Segment::begin_write(Int n) {
+void Segment::image_too_large() const { throw ImageTooLarge(*stored_bytes); }
+
+// Inline: it runs for every line that writes.
+[[gnu::always_inline]] inline void Segment::begin_write(Int n) {
   if (pc - origin == static_cast<Int>(data.size()) &&
       static_cast<Int>(data.size()) + n <= MAX_SEGMENT_BYTES) {
     hold(n);

@@ -67,8 +67,9 @@ struct Segment {
   // Counts n more bytes of data against the image limit.
   void hold(Int n) {
     if (stored_bytes && (*stored_bytes += n) > MAX_IMAGE_BYTES) [[unlikely]]
-      throw ImageTooLarge(*stored_bytes);
+      image_too_large();
   }
+  [[noreturn, gnu::cold]] void image_too_large() const;
 
   size_t write_pos_ = 0;  // where the next byte goes within data
 };
