@@ -1,10 +1,12 @@
 #pragma once
-// The state of one assembly run and the operations that share it. Each stage
-// lives in its own file: assembler.cpp (passes, lines, labels, constants,
-// segments, listing capture), text/ (source_loader.cpp, macros.cpp,
-// local_labels.cpp), passes/ (encoder.cpp, directives.cpp, pseudo.cpp,
-// diagnostics.cpp, checks.cpp). What a run produced is handed on as one
-// AssemblyResult (result/); the writers under src/output/ read only that.
+// One assembly run: the text stages, the analysed program and the pass loop,
+// which hands each line to its handler (passes/encoder, directives, pseudo)
+// with the narrow PassContext. Where each part lives: assembler.cpp (the run
+// and its result), text/ (source_loader.cpp, macros.cpp, local_labels.cpp),
+// passes/ (program.cpp: line analysis; pass_loop.cpp: passes, lines, labels,
+// constants, listing capture; diagnostics.cpp, checks.cpp). What a run
+// produced is handed on as one AssemblyResult (result/); the writers under
+// src/output/ read only that.
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -21,27 +23,23 @@
 
 #include <absl/container/flat_hash_map.h>
 
-#include "base/asm_error.h"
-#include "asm/passes/directives.h"
-#include "asm/passes/encoder.h"
 #include "asm/expr/expr.h"
-#include "base/owned_text_index.h"
-#include "base/numbers.h"
-#include "asm/passes/opcodes.h"
-#include "asm/passes/segment.h"
-#include "asm/text/source_line.h"
 #include "asm/expr/symbol_table.h"
+#include "asm/passes/line_analysis.h"
+#include "asm/passes/pass_context.h"
+#include "asm/passes/segment.h"
 #include "asm/result/assembly_result.h"
 #include "asm/result/listing_sink.h"
+#include "asm/text/source_line.h"
+#include "base/asm_error.h"
+#include "base/numbers.h"
+#include "base/owned_text_index.h"
 
 // A macro: parameter names in declaration order and the body lines.
 struct Macro {
   std::vector<std::string> params;
   std::vector<SourceLine> body;
 };
-
-// A pseudo-instruction's generated lines (pseudo.cpp), cached by line shape.
-struct PseudoExpansion;
 
 // What a line's text is, worked out once per distinct text and reused by
 // every pass: comment stripped, leading labels, constant form, first word and
@@ -86,12 +84,17 @@ struct LineShape {
   const char* rest_at_ = "";
 };
 
-class Assembler {
-  // First, so that it is current before any other member is made: the run's
-  // paths and line texts live in it (see TextStore).
+// The run's paths and line texts live in it (see TextStore); the first base
+// of Assembler, so that it is current before anything else is made and until
+// everything else is gone.
+struct RunTextStore {
   std::shared_ptr<TextStore> text_store_ = std::make_shared<TextStore>();
   CurrentTextStore current_text_store_{text_store_.get()};
+};
 
+// The pass context is a base, not a member: the handlers get exactly it, and
+// the pass loop reaches its state without a hop.
+class Assembler : private RunTextStore, public PassContext {
  public:
   explicit Assembler(std::vector<std::string> include_paths = {});
   Assembler(const Assembler&) = delete;
@@ -106,15 +109,7 @@ class Assembler {
   void assemble_tables(const std::string& source_path);
   AssemblyResult take_result();
 
-  // ---- Fields (see the data model) -------------------------------------
-  std::vector<std::string> include_paths;
-  std::shared_ptr<NameTable> names;  // shared by every symbol table of the run
-  SymbolTable symbols;
-  SymbolTable constants;
-  std::unordered_map<std::string, Segment> segments;
-  std::vector<std::string> segment_order;
-  Segment* cur = nullptr;
-  bool ended = false;
+  // ---- Fields (see the data model; the pass state is in PassContext) ----
   // Passes run by the last assemble_tables, the emitting pass included.
   int passes_run = 0;
   // Label definitions of the current pass, by name id; an entry counts only
@@ -126,7 +121,6 @@ class Assembler {
   std::vector<PassLabelDef> pass_label_defs;
   std::uint32_t pass_stamp = 1;
   DefSites symbol_defs;  // by name id, first definition in the run
-  std::vector<unsigned char> symbol_refs;            // by name id: met in an instruction operand
   // The segment each label was defined in during the emitting pass, by name
   // id; kept only when a caller asks for it (the emulator label files).
   bool record_label_segments = false;
@@ -138,15 +132,12 @@ class Assembler {
   bool record_line_spans = false;
   std::vector<LineSpan> line_spans;
   DefSites constant_defs;  // kept with the spans: first definition by name id
-  std::vector<std::string> dependencies;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
   Int macro_expansion_counter = 0;
   std::map<std::string, std::string> local_expansions;  // ".name" / ".name@line" -> global name
   std::vector<std::string> warnings;
-  // INCBIN file contents by canonical path: each file is read once per run.
-  std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> binary_files;
 
-  // ---- Core (assembler.cpp) ---------------------------------------------
+  // ---- Pass loop (passes/pass_loop.cpp) and program (passes/program.cpp) -
   void reset_for_pass();
   // Takes over the lines the text stages made as the program the passes run
   // (freeing them as it goes), analysing each distinct text once.
@@ -158,29 +149,6 @@ class Assembler {
   void handle_line(const SourceLine& line, bool emit);
   void define_label(std::string_view name, Int value, const SourceLine& line);
   void set_constant(std::string_view name, std::string_view expr, bool emit);
-  void select_segment(const std::string& name, std::optional<Int> origin = std::nullopt,
-                      std::optional<Int> size = std::nullopt,
-                      std::optional<Int> fill = std::nullopt);
-  Int pc() {
-    if (!cur) select_segment("CODE");
-    return cur->pc;
-  }
-  void emit_or_advance(std::span<const Int> vals, bool emit) {
-    if (emit) cur->emit(vals);
-    else advance_pc(static_cast<Int>(vals.size()));
-  }
-  void emit_or_advance(std::initializer_list<Int> vals, bool emit) {
-    emit_or_advance(std::span<const Int>(vals.begin(), vals.size()), emit);
-  }
-  // Moves the current segment's location counter on by n (sizing passes).
-  void advance_pc(Int n) {
-    if (!cur) select_segment("CODE");
-    Int next;
-    if (__builtin_add_overflow(cur->pc, n, &next)) [[unlikely]]
-      counter_overflow();
-    cur->pc = next;
-  }
-  [[noreturn]] void counter_overflow();
   // Hands on what a line wrote (emitting pass, when rows or spans are
   // kept): before_seg is the segment current when it began, before_len is
   // where its first byte went in that segment's data and before_emits that
@@ -191,34 +159,6 @@ class Assembler {
   // The analysis of a line text, cached.
   const LineShape& shape_of(std::string_view text);
   std::string_view op_of(const LineShape& shape) const { return op_texts_[shape.op_id]; }
-  // Evaluates an expression text (compiled once per distinct text) against
-  // `symbols` with the current location counter.
-  std::optional<Int> eval(std::string_view text, bool required);
-  std::optional<Int> eval_at(std::string_view text, Int pc_value, bool required);
-  const CompiledExpr& compiled(std::string_view text) { return exprs_.get(text); }
-  std::optional<PlainOperand> plain_operand(std::string_view text) { return exprs_.plain(text); }
-  // Records a name met in an instruction operand.
-  void add_symbol_ref(std::string_view name);
-  void add_symbol_ref(int id);
-  bool is_symbol_ref(std::string_view name) const;
-  bool is_symbol_ref_id(int id) const {
-    auto i = static_cast<size_t>(id);
-    return id >= 0 && i < symbol_refs.size() && symbol_refs[i];
-  }
-
-  // ---- Instruction encoder (encoder.cpp) --------------------------------
-  void instruction(const std::string& upper, const std::string& rest, bool emit);
-  std::pair<Mode, std::string> detect_mode(std::string_view upper, std::string_view rest);
-  bool prefer_zp(std::string_view upper, Mode zmode, std::string_view expr);
-  void mark_refs(std::string_view expr);
-  // Hot path: the same as instruction() with the analysis cached on the shape.
-  void instruction_shaped(const LineShape& shape, bool emit);
-
-  // ---- Directives (directives.cpp) --------------------------------------
-  void directive(const std::string& op, const std::string& rest, const SourceLine& line,
-                 bool emit);
-  void directive_shaped(const LineShape& shape, const SourceLine& line, bool emit);
-  void directive_with(DirectiveShape& d, const SourceLine& line, bool emit);
 
   // ---- Source loading (source_loader.cpp) -------------------------------
   // Keeps a source file's text for the lines that view it; the texts are let
@@ -226,7 +166,6 @@ class Assembler {
   std::string_view keep_source(ReturnedText&& text) {
     return source_texts_.emplace_back(std::move(text)).view();
   }
-  std::string find_include(const std::string& name, const std::string& current_dir);
   LineList load_source(const std::string& path, const std::vector<std::string>& stack);
 
   // ---- Macros (macros.cpp) and local labels (local_labels.cpp) ----------
@@ -237,9 +176,6 @@ class Assembler {
   LineList collect_macros_and_expand(LineList&& lines);
   LineList expand_local_labels(LineList&& lines);
 
-  // ---- Pseudo-instructions (pseudo.cpp) ---------------------------------
-  void pseudo(std::string_view upper, std::string_view rest, const SourceLine& line, bool emit);
-
   // ---- Diagnostics (diagnostics.cpp) ------------------------------------
   std::string format_diagnostic(const SourceLine& line, const std::string& msg);
   std::string diagnostic_hint(const std::string& msg, const SourceLine& line);
@@ -249,6 +185,10 @@ class Assembler {
 
  private:
   void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
+  // The handlers, with their analyses cached on the line's shape.
+  void instruction_shaped(const LineShape& shape, bool emit);
+  void directive_shaped(const LineShape& shape, const SourceLine& line, bool emit);
+  void pseudo(std::string_view upper, std::string_view rest, const SourceLine& line, bool emit);
   // The emitting pass seeded with `seed`. Tentative: returns false, instead
   // of failing, when a line fails or the pass ends with a table other than
   // the seed.
@@ -256,7 +196,6 @@ class Assembler {
   LineShape analyse_line(std::string_view text);
   void define_label_id(int id, Int value, const SourceLine& line);
 
-  ExprCache exprs_;
   // Shapes by line text: the shape of text number n of shape_texts_ is
   // shape_store_[n].
   std::uint32_t shape_number(std::string_view text) { return shape_number(text, text_hash(text)); }
@@ -285,13 +224,13 @@ class Assembler {
   std::vector<LineRun> program_runs_;
   std::deque<ReturnedText> source_texts_;  // see keep_source
   bool emitting_ = false;
+  // From this many lines on, the tables of distinct lines and names outgrow
+  // the processor's caches and fetching their slots ahead pays; below, it
+  // costs more than it saves (measured at 200,000 lines: 7% slower; at
+  // 1,000,000: 10% faster).
+  static constexpr size_t FETCH_AHEAD_LINES = 500000;
   // Rows or spans are kept: in the emitting pass every line goes the long way.
   bool tracks_lines() const { return listing_sink || record_line_spans; }
   // Inside a pseudo-instruction's generated lines: the line itself spans them.
   bool in_pseudo_ = false;
 };
-
-// The assembler of a command. Its tables are large and the process ends right
-// after the command, so it is never freed: its memory goes back with the
-// process instead of being released piece by piece. One per process.
-Assembler& command_assembler(std::vector<std::string> include_paths);

@@ -32,7 +32,7 @@ std::vector<std::string> include_dirs(const CliArgs& args) {
 int assemble_one(const CliArgs& args) {
   const std::string source = args.get_or("source", "");
   const std::string output = args.get_or("output", "");
-  Assembler& assembler = command_assembler(include_dirs(args));
+  Assembler assembler(include_dirs(args));
 
   OutputRequest request;
   request.image = output;

@@ -95,7 +95,7 @@ int build(const CliArgs& args) {
   request.extra_dependencies.insert(request.extra_dependencies.end(), png_sources.begin(),
                                     png_sources.end());
 
-  Assembler& assembler = command_assembler(includes);
+  Assembler assembler(includes);
   // Lines printed so far must come before anything the assembler prints.
   std::cout.flush();
   const AssemblyResult result = assemble_and_write(assembler, input, request);

@@ -72,6 +72,24 @@ TEST(ResourceLimits, SegmentsTogetherStayWithinTheImageLimit) {
                    "67108864 bytes)\n");
 }
 
+// The limit holds while the segments grow: forty 16 MB reservations stop at
+// the fifth, so the count named is what five of them hold, not forty, and no
+// gigabyte is ever taken.
+TEST(ResourceLimits, SegmentsStopGrowingAtTheImageLimit) {
+  zt::TempDir d;
+  std::string src;
+  for (int i = 0; i < 40; ++i) src += ".segment \"S" + std::to_string(i) + "\"\n.res $FFFFF0, 1\n";
+  d.write("forty.asm", src);
+  d.write("forty.bin", "old image");
+  d.write("forty.lst", "old listing");
+  zt::RunResult r = zt::run_zavo({"forty.asm", "-o", "forty.bin", "--listing", "forty.lst"}, d.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "ERROR: image is too large: its segments hold 83886000 bytes (more than 67108864 bytes)\n");
+  EXPECT_EQ(zt::read_file(d / "forty.bin"), "old image");
+  EXPECT_EQ(zt::read_file(d / "forty.lst"), "old listing");
+}
+
 // A macro that names another macro in its body is not expanded twice, so
 // mutual "recursion" stops at the first level with an ordinary error.
 TEST(ResourceLimits, MacrosInvokingEachOtherStopAtOneLevel) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "asm/assembler.h"
+#include "asm/passes/directives.h"
 #include "test_support.h"
 
 namespace {
@@ -421,14 +422,14 @@ TEST(Directives, DirectCallMatchesTheCachedPath) {
   auto r = prepare();
   SourceLine line{(r->dir.path() / "main.asm").string(), 1, ""};
   r->a.reset_for_pass();
-  r->a.directive(".byte", "1, 'A'", line, true);
-  r->a.directive("word", "$1234", line, true);
-  r->a.directive(".incbin", "f.bin, 8", line, true);
+  handle_directive(r->a, ".byte", "1, 'A'", line, true);
+  handle_directive(r->a, "word", "$1234", line, true);
+  handle_directive(r->a, ".incbin", "f.bin, 8", line, true);
   EXPECT_EQ(bytes_of(r->a, "CODE"), "01 41 34 12 08 09");
-  r->a.directive(".end", "", line, true);
+  handle_directive(r->a, ".end", "", line, true);
   EXPECT_TRUE(r->a.ended);
   try {
-    r->a.directive(".foo", "1", line, false);
+    handle_directive(r->a, ".foo", "1", line, false);
     ADD_FAILURE() << "no error";
   } catch (const AsmError& e) {
     EXPECT_EQ(e.message(), "unknown directive: .foo");

@@ -7,6 +7,7 @@
 
 #include "asm/assembler.h"
 #include "asm/passes/encoder.h"
+#include "asm/passes/pass_context.h"
 #include "asm/text/text_scan.h"
 #include "base/unicode_text.h"
 #include "test_support.h"
@@ -15,7 +16,7 @@ namespace {
 
 const SourceLine at_line(const std::string& text) { return SourceLine{"/src/main.asm", 7, text}; }
 
-std::string data_of(const Assembler& a, const std::string& seg = "CODE") {
+std::string data_of(const PassContext& a, const std::string& seg = "CODE") {
   auto it = a.segments.find(seg);
   if (it == a.segments.end()) return "(no segment)";
   return zt::hex_bytes({it->second.data.begin(), it->second.data.end()});
@@ -34,13 +35,14 @@ std::string emit_line(const std::string& text, Int origin = 0x8000) {
   return data_of(a);
 }
 
-// The same through the text-based entry, without the line handler.
+// The same through the encoder's own entry with a bare pass context, without
+// the line handler.
 std::string emit_instruction(const std::string& text, Int origin = 0x8000) {
-  Assembler a;
+  PassContext a;
   a.select_segment("CODE", origin);
   auto [op, rest] = split_op(text);
   try {
-    a.instruction(to_upper(op), rest, true);
+    encode_instruction(a, to_upper(op), rest, true);
   } catch (const AsmError& e) {
     return "error: " + e.message();
   }
@@ -211,9 +213,9 @@ TEST(Encoder, DetectModeFollowsTheTenRulesInOrder) {
       {"JSR", "(),Y", "aby", "()"},   // likewise for (e),Y
   };
   for (const Case& c : cases) {
-    Assembler a;
+    PassContext a;
     a.select_segment("CODE", 0x8000);
-    auto got = a.detect_mode(c.upper, c.rest);
+    auto got = detect_mode(a, c.upper, c.rest);
     EXPECT_EQ(mode_name(got.first), std::string(c.mode)) << c.upper << " " << c.rest;
     EXPECT_EQ(got.second, c.expr) << c.upper << " " << c.rest;
   }
@@ -237,15 +239,15 @@ TEST(Encoder, ZeroPagePreference) {
       {"XYZ", Mode::zpg, "$10", false},
   };
   for (const Case& c : cases) {
-    Assembler a;
+    PassContext a;
     a.select_segment("CODE", 0x8000);
     a.symbols.set("zp", 0x80);
     a.symbols.set("far", 0x1234);
-    EXPECT_EQ(a.prefer_zp(c.upper, c.zmode, c.expr), c.zp) << c.upper << " " << c.expr;
+    EXPECT_EQ(prefer_zp(a, c.upper, c.zmode, c.expr), c.zp) << c.upper << " " << c.expr;
   }
-  Assembler a;
+  PassContext a;
   a.select_segment("CODE");
-  EXPECT_THROW(a.prefer_zp("LDA", Mode::zpg, "1+"), AsmError);  // malformed even when tolerant
+  EXPECT_THROW(prefer_zp(a, "LDA", Mode::zpg, "1+"), AsmError);  // malformed even when tolerant
 }
 
 // ---------------------------------------------------------------------------
@@ -411,8 +413,8 @@ TEST(Encoder, MarkRefsFindsIdentifiersButNotRegistersOrHexNumbers) {
     for (std::string_view n : referenced_names(c.expr)) got.emplace_back(n);
     EXPECT_EQ(got, c.names) << c.expr;
 
-    Assembler a;
-    a.mark_refs(c.expr);
+    PassContext a;
+    mark_refs(a, c.expr);
     for (const std::string& n : c.names) EXPECT_TRUE(a.is_symbol_ref(n)) << c.expr << ": " << n;
     size_t marked = 0;
     for (unsigned char m : a.symbol_refs) marked += m;

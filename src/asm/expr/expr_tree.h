@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "asm/expr/expr.h"
+#include "asm/expr/symbol_table.h"
+#include "base/numbers.h"
 
 namespace expr_tree {
 

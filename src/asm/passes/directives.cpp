@@ -1,5 +1,3 @@
-// The directive handler: segments, ORG, data, reservations, binary includes,
-// alignment, assertions and END.
 #include "asm/passes/directives.h"
 
 #include <algorithm>
@@ -8,8 +6,9 @@
 #include <string_view>
 #include <utility>
 
-#include "asm/assembler.h"
-#include "asm/text/binary_file.h"
+#include "asm/passes/pass_context.h"
+#include "base/asm_error.h"
+#include "asm/text/source_line.h"
 #include "asm/text/directive_table.h"
 #include "asm/text/string_literal.h"
 #include "asm/text/text_scan.h"
@@ -89,7 +88,7 @@ Int file_position(Int p, Int length) {
 
 }  // namespace
 
-DirectiveShape analyse_directive(Assembler& as, std::string_view op, std::string_view rest) {
+DirectiveShape analyse_directive(PassContext& as, std::string_view op, std::string_view rest) {
   DirectiveShape d;
   d.op = op;
   d.kind = kind_of(op);
@@ -178,25 +177,17 @@ DirectiveShape analyse_directive(Assembler& as, std::string_view op, std::string
   return d;
 }
 
-void Assembler::directive(const std::string& op, const std::string& rest, const SourceLine& line,
-                          bool emit) {
-  DirectiveShape d = analyse_directive(*this, op, rest);
-  directive_with(d, line, emit);
+void handle_directive(PassContext& ctx, std::string_view op, std::string_view rest,
+                      const SourceLine& line, bool emit) {
+  DirectiveShape d = analyse_directive(ctx, op, rest);
+  handle_directive(ctx, d, line, emit);
 }
 
-void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line, bool emit) {
-  if (shape.detail == LineShape::NO_DETAIL) {
-    shape.detail = static_cast<std::uint32_t>(dir_shapes_.size());
-    dir_shapes_.push_back(analyse_directive(*this, op_of(shape), shape.rest()));
-  }
-  directive_with(dir_shapes_[shape.detail], line, emit);
-}
-
-void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool emit) {
+void handle_directive(PassContext& ctx, DirectiveShape& d, const SourceLine& line, bool emit) {
   // Every expression of the line sees the counter as it was when the line began.
-  const Int line_pc = pc();
+  const Int line_pc = ctx.pc();
   auto value = [&](size_t i, bool required) {
-    return evaluate_expr(*d.exprs[i], symbols, line_pc, required);
+    return evaluate_expr(*d.exprs[i], ctx.symbols, line_pc, required);
   };
   if (d.error) throw AsmError(*d.error);
 
@@ -204,7 +195,7 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
     case DirectiveKind::segment: {
       std::optional<Int> origin, size, fill;
       for (const SegmentOption& o : d.options) {
-        std::optional<Int> v = evaluate_expr(*o.value, symbols, line_pc, false);
+        std::optional<Int> v = evaluate_expr(*o.value, ctx.symbols, line_pc, false);
         switch (o.key) {
           case SegmentOption::Key::origin: if (v) origin = v; break;
           case SegmentOption::Key::size: if (v) size = v; break;
@@ -213,11 +204,11 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
             throw AsmError("unknown SEGMENT option: " + o.key_text);
         }
       }
-      select_segment(d.name, origin, size, fill);
+      ctx.select_segment(d.name, origin, size, fill);
       return;
     }
     case DirectiveKind::org:
-      if (auto v = value(0, false)) cur->pc = *v;
+      if (auto v = value(0, false)) ctx.set_pc(*v);
       return;
     case DirectiveKind::byte: {
       // Sizing passes only count; the values are still evaluated for their errors.
@@ -226,7 +217,7 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
       for (const DataItem& item : d.items) {
         if (item.error) throw AsmError(*item.error);
         if (item.expr) {
-          std::optional<Int> v = evaluate_expr(*item.expr, symbols, line_pc, emit);
+          std::optional<Int> v = evaluate_expr(*item.expr, ctx.symbols, line_pc, emit);
           if (emit) out.push_back(low_bits(v.value_or(0), 8));
           ++count;
         } else {
@@ -234,8 +225,8 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
           count += static_cast<Int>(item.bytes.size());
         }
       }
-      if (emit) cur->emit(out);
-      else advance_pc(count);
+      if (emit) ctx.segment().emit(out);
+      else ctx.advance_pc(count);
       return;
     }
     case DirectiveKind::word: {
@@ -247,12 +238,12 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
         out.push_back(low_bits(v, 8));
         out.push_back(low_bits(v >> 8, 8));
       }
-      if (emit) cur->emit(out);
-      else advance_pc(2 * static_cast<Int>(d.exprs.size()));
+      if (emit) ctx.segment().emit(out);
+      else ctx.advance_pc(2 * static_cast<Int>(d.exprs.size()));
       return;
     }
     case DirectiveKind::ascii:
-      emit_or_advance(d.text_bytes, emit);
+      ctx.emit_or_advance(d.text_bytes, emit);
       return;
     case DirectiveKind::res:
     case DirectiveKind::align: {
@@ -265,8 +256,7 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
                        std::to_string(n));
       }
       Int count = res ? n : floor_mod(-floor_mod(line_pc, std::max<Int>(n, 1)), std::max<Int>(n, 1));
-      if (emit) cur->reserve(count, fill);
-      else advance_pc(count);
+      ctx.reserve_or_advance(count, fill, emit);
       return;
     }
     case DirectiveKind::incbin: {
@@ -274,12 +264,7 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
                                [&](const IncbinSite& s) { return line.file == s.source_file; });
       if (site == d.sites.end()) {
         std::string dir = std::filesystem::path(line.file.str()).parent_path().string();
-        std::string path = find_include(d.name, dir);
-        if (std::find(dependencies.begin(), dependencies.end(), path) == dependencies.end())
-          dependencies.push_back(path);
-        auto& cached = binary_files[path];
-        if (!cached) cached = std::make_shared<const std::vector<std::uint8_t>>(read_binary_file(path));
-        d.sites.push_back({line.file, cached});
+        d.sites.push_back({line.file, ctx.binary_file(ctx.find_include(d.name, dir))});
         site = d.sites.end() - 1;
       }
       const std::vector<std::uint8_t>& bytes = *site->bytes;
@@ -291,11 +276,11 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
       Int end = size ? file_position(saturating_add(offset, *size), length) : length;
       Int count = std::max<Int>(0, end - start);
       if (!emit) {
-        advance_pc(count);
+        ctx.advance_pc(count);
         return;
       }
       std::vector<Int> out(bytes.begin() + start, bytes.begin() + start + count);
-      cur->emit(out);
+      ctx.segment().emit(out);
       return;
     }
     case DirectiveKind::assert_: {
@@ -307,7 +292,7 @@ void Assembler::directive_with(DirectiveShape& d, const SourceLine& line, bool e
       value(0, emit);
       return;
     case DirectiveKind::end:
-      ended = true;
+      ctx.end();
       return;
     case DirectiveKind::ignored:
     case DirectiveKind::unknown:

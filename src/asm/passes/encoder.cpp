@@ -1,6 +1,7 @@
 #include "asm/passes/encoder.h"
 
-#include "asm/assembler.h"
+#include "asm/passes/pass_context.h"
+#include "base/asm_error.h"
 #include "asm/text/text_scan.h"
 #include "asm/text/text_stage_scan.h"
 #include "base/unicode_text.h"
@@ -41,7 +42,7 @@ std::string to_decimal(__int128 v) {
 // The operand's value when it is not at hand: a compiled expression, or an
 // undefined name, whose message is raised as its compiled expression gives
 // it when a value is required.
-[[gnu::noinline]] std::optional<Int> read_operand(Assembler& a, const InstrShape& s,
+[[gnu::noinline]] std::optional<Int> read_operand(PassContext& a, const InstrShape& s,
                                                   std::string_view upper, std::string_view rest,
                                                   Int at, bool required) {
   if (s.operand == InstrShape::Operand::name) {
@@ -57,10 +58,10 @@ std::string to_decimal(__int128 v) {
                  ": " + std::string(rest));
 }
 
-// One pass over an analysed instruction: choose the form, check it, mark the
-// references, evaluate and hand the bytes over.
-void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view upper,
-            std::string_view rest, bool emit) {
+}  // namespace
+
+void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
+                        std::string_view upper, std::string_view rest, bool emit) {
   if (!s.row) throw AsmError("unknown instruction: " + std::string(upper));
   const OpcodeRow& row = *s.row;
   const Int at = a.pc();
@@ -136,8 +137,6 @@ void encode(Assembler& a, const InstrShape& s, const int* refs, std::string_view
   a.emit_or_advance(std::span<const Int>(bytes, n), emit);
 }
 
-}  // namespace
-
 OperandSyntax classify_operand(std::string_view upper, std::string_view rest) {
   std::string_view r = trim_view(rest);
   if (is_branch(upper)) return {Mode::rel, false, std::string(r)};
@@ -206,7 +205,7 @@ bool has_low_byte_prefix(std::string_view expr) {
   return !t.empty() && t[0] == '<';
 }
 
-bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zmode,
+bool zero_page_preferred(const PassContext& a, const OpcodeRow& row, Mode zmode,
                          const CompiledExpr& expr, bool low_prefix, Int pc) {
   if (!row.has(zmode)) return false;
   if (low_prefix) return true;
@@ -220,7 +219,7 @@ bool zero_page_preferred(const OpcodeRow& row, Mode zmode, bool low_prefix,
   return value && *value >= 0 && *value <= 255;
 }
 
-InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest,
+InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::string_view rest,
                                std::vector<int>& ref_pool) {
   InstrShape s;
   s.row = find_opcode(upper);
@@ -245,37 +244,27 @@ InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string
   return s;
 }
 
-// ---------------------------------------------------------------------------
-// The encoder's operations on the Assembler.
-
-void Assembler::instruction(const std::string& upper, const std::string& rest, bool emit) {
+void encode_instruction(PassContext& ctx, std::string_view upper, std::string_view rest,
+                        bool emit) {
   std::vector<int> refs;
-  InstrShape shape = analyse_instruction(*this, upper, rest, refs);
-  encode(*this, shape, refs.data(), upper, rest, emit);
+  InstrShape shape = analyse_instruction(ctx, upper, rest, refs);
+  encode_instruction(ctx, shape, refs.data(), upper, rest, emit);
 }
 
-void Assembler::instruction_shaped(const LineShape& shape, bool emit) {
-  std::string_view op = op_of(shape);
-  if (shape.detail == LineShape::NO_DETAIL) {
-    shape.detail = static_cast<std::uint32_t>(instr_shapes_.size());
-    instr_shapes_.push_back(analyse_instruction(*this, op, shape.rest(), ref_pool_));
-  }
-  encode(*this, instr_shapes_[shape.detail], ref_pool_.data(), op, shape.rest(), emit);
-}
-
-std::pair<Mode, std::string> Assembler::detect_mode(std::string_view upper,
-                                                    std::string_view rest) {
+std::pair<Mode, std::string> detect_mode(PassContext& ctx, std::string_view upper,
+                                         std::string_view rest) {
   OperandSyntax s = classify_operand(upper, rest);
-  if (s.zp_choice && !prefer_zp(upper, s.mode, s.expr)) s.mode = absolute_form(s.mode);
+  if (s.zp_choice && !prefer_zp(ctx, upper, s.mode, s.expr)) s.mode = absolute_form(s.mode);
   return {s.mode, std::move(s.expr)};
 }
 
-bool Assembler::prefer_zp(std::string_view upper, Mode zmode, std::string_view expr) {
+bool prefer_zp(PassContext& ctx, std::string_view upper, Mode zmode, std::string_view expr) {
   const OpcodeRow* row = find_opcode(upper);
   if (!row || !row->has(zmode)) return false;
-  return zero_page_preferred(*this, *row, zmode, compiled(expr), has_low_byte_prefix(expr), pc());
+  return zero_page_preferred(ctx, *row, zmode, ctx.compiled(expr), has_low_byte_prefix(expr),
+                             ctx.pc());
 }
 
-void Assembler::mark_refs(std::string_view expr) {
-  for (std::string_view name : referenced_names(expr)) add_symbol_ref(name);
+void mark_refs(PassContext& ctx, std::string_view expr) {
+  for (std::string_view name : referenced_names(expr)) ctx.add_symbol_ref(name);
 }

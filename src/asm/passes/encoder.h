@@ -1,20 +1,21 @@
 #pragma once
-// The instruction encoder's analysis of an operand, made once per distinct
-// line and reused by every pass: passes only evaluate, choose between the
-// zero-page and absolute forms, and count or emit.
+// The instruction encoder: the operand's analysis, made once per distinct
+// line, and the pass over it, which only evaluates, chooses between the
+// zero-page and absolute forms, and counts or emits.
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "base/numbers.h"
+#include "asm/passes/line_analysis.h"
 #include "asm/passes/opcodes.h"
+#include "base/numbers.h"
 
-class Assembler;
-struct CompiledExpr;
+class PassContext;
 
 // What the operand's syntax alone says about the addressing mode.
 struct OperandSyntax {
@@ -41,34 +42,33 @@ bool has_low_byte_prefix(std::string_view expr);
 
 // The zero-page preference on an analysed expression at a given location
 // counter.
-bool zero_page_preferred(const Assembler& a, const OpcodeRow& row, Mode zero_page_mode,
+bool zero_page_preferred(const PassContext& ctx, const OpcodeRow& row, Mode zero_page_mode,
                          const CompiledExpr& expr, bool low_prefix, Int pc);
 // The same on a value already read (nullopt: an undefined name).
 bool zero_page_preferred(const OpcodeRow& row, Mode zero_page_mode, bool low_prefix,
                          std::optional<Int> value);
 
-// What the instruction encoder learned about one line: 32 bytes.
-struct InstrShape {
-  const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
-  // The operand, whenever the mode takes one. Most are a plain name or
-  // number, kept here without a compiled expression of their own.
-  enum class Operand : std::uint8_t { compiled, name, number };
-  union {
-    const CompiledExpr* compiled = nullptr;  // Operand::compiled
-    Int number;                              // Operand::number
-    int name;                                // Operand::name: the id
-  };
-  // The name ids the operand refers to: refs_count ids from refs_at in the
-  // pool the shape was analysed into.
-  std::uint32_t refs_at = 0;
-  std::uint32_t refs_count = 0;
-  Mode mode = Mode::imp;  // with zp_choice: the zero-page candidate
-  Operand operand = Operand::compiled;
-  bool zp_choice = false;
-  bool low_prefix = false;
-  // The references have been recorded: a line's names count as met once.
-  mutable bool refs_marked = false;
-};
-
-InstrShape analyse_instruction(Assembler& a, std::string_view upper, std::string_view rest,
+// Analyses an instruction line; the name ids its operand refers to go into
+// ref_pool.
+InstrShape analyse_instruction(PassContext& ctx, std::string_view upper, std::string_view rest,
                                std::vector<int>& ref_pool);
+
+// One pass over an analysed instruction: chooses the form, checks it, marks
+// the references (refs: the pool it was analysed into), evaluates and emits
+// the bytes or moves the counter on.
+void encode_instruction(PassContext& ctx, const InstrShape& shape, const int* refs,
+                        std::string_view upper, std::string_view rest, bool emit);
+
+// The same for a line not analysed before (the analysis is thrown away).
+void encode_instruction(PassContext& ctx, std::string_view upper, std::string_view rest,
+                        bool emit);
+
+// The addressing mode and operand expression the encoder takes at the
+// current location counter.
+std::pair<Mode, std::string> detect_mode(PassContext& ctx, std::string_view upper,
+                                         std::string_view rest);
+// Whether the zero-page form wins for the operand expression.
+bool prefer_zp(PassContext& ctx, std::string_view upper, Mode zero_page_mode,
+               std::string_view expr);
+// Records every name the expression refers to as met in an operand.
+void mark_refs(PassContext& ctx, std::string_view expr);

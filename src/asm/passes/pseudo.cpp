@@ -1,24 +1,12 @@
-// Pseudo-instructions: fixed sequences of instruction lines, generated as
-// text and fed back through the line handler one at a time.
-#include <array>
-
 #include "asm/passes/pseudo.h"
 
-#include "asm/assembler.h"
+#include <array>
+
+#include "asm/passes/pass_context.h"
+#include "base/asm_error.h"
 #include "asm/passes/encoder.h"
 #include "asm/text/text_scan.h"
 #include "base/unicode_text.h"
-
-// The generated lines of one pseudo-instruction line, worked out once.
-struct PseudoExpansion {
-  std::string error;               // when set, the line fails with this message
-  std::vector<std::string> lines;  // the generated texts, in order
-  // INC16 and DEC16: lines[1] is the branch over the high-byte instruction,
-  // whose length depends on that instruction's form in the current pass.
-  const OpcodeRow* high_row = nullptr;
-  const CompiledExpr* high_expr = nullptr;
-  bool high_low_prefix = false;
-};
 
 namespace {
 
@@ -51,7 +39,7 @@ bool has_arguments(PseudoExpansion& x, const PseudoUsage& u, const std::vector<s
   return ok;
 }
 
-PseudoExpansion expand(Assembler& a, std::string_view upper, std::string_view rest) {
+PseudoExpansion expand(PassContext& a, std::string_view upper, std::string_view rest) {
   PseudoExpansion x;
   std::vector<std::string> args = split_args(rest);
 
@@ -118,44 +106,18 @@ bool is_pseudo_name(std::string_view upper) {
   return false;
 }
 
-void Assembler::pseudo(std::string_view upper, std::string_view rest, const SourceLine& line,
-                       bool emit) {
-  // The expansion is cached on the line's shape, so passes only re-feed it.
-  std::shared_ptr<const PseudoExpansion> x;
-  const LineShape& shape = shape_of(line.text);
-  bool cacheable =
-      shape.kind == LineShape::Kind::pseudo && op_of(shape) == upper && shape.rest() == rest;
-  if (cacheable && shape.detail != LineShape::NO_DETAIL) {
-    x = pseudo_shapes_[shape.detail];
-  } else {
-    x = std::make_shared<const PseudoExpansion>(expand(*this, upper, rest));
-    if (cacheable) {
-      shape.detail = static_cast<std::uint32_t>(pseudo_shapes_.size());
-      pseudo_shapes_.push_back(x);
-    }
-  }
-  if (!x->error.empty()) throw AsmError(x->error);
+PseudoExpansion expand_pseudo(PassContext& ctx, std::string_view upper, std::string_view rest) {
+  return expand(ctx, upper, rest);
+}
 
-  SourceLine generated{line.file, line.line_no, {}};
-  // The generated lines' bytes are the pseudo-instruction line's own span.
-  struct InPseudo {
-    bool& flag;
-    ~InPseudo() { flag = false; }
-  } in_pseudo{in_pseudo_};
-  in_pseudo_ = true;
-  for (size_t i = 0; i < x->lines.size(); ++i) {
-    if (x->high_row && i == BRANCH_LINE) {
-      // The branch is two bytes long, so the high-byte instruction starts at
-      // PC + 2: decide its form exactly as the encoder will there.
-      Int high_pc;
-      if (__builtin_add_overflow(pc(), Int{2}, &high_pc))
-        throw AsmError("location counter overflow in segment " + cur->name);
-      bool zp = zero_page_preferred(*this, *x->high_row, Mode::zpg, *x->high_expr,
-                                    x->high_low_prefix, high_pc);
-      generated.text = LineText::viewing(zp ? "BNE *+4" : "BNE *+5");
-    } else {
-      generated.text = LineText::viewing(x->lines[i]);  // x outlives the call
-    }
-    handle_line(generated, emit);
-  }
+std::string_view pseudo_line(PassContext& ctx, const PseudoExpansion& x, std::size_t i) {
+  if (!x.high_row || i != BRANCH_LINE) return x.lines[i];
+  // The branch is two bytes long, so the high-byte instruction starts at
+  // PC + 2: decide its form exactly as the encoder will there.
+  Int high_pc;
+  if (__builtin_add_overflow(ctx.pc(), Int{2}, &high_pc))
+    throw AsmError("location counter overflow in segment " + ctx.cur->name);
+  bool zp = zero_page_preferred(ctx, *x.high_row, Mode::zpg, *x.high_expr, x.high_low_prefix,
+                                high_pc);
+  return zp ? "BNE *+4" : "BNE *+5";
 }

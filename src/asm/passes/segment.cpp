@@ -13,6 +13,10 @@ Segment::Segment(std::string name_, std::optional<Int> origin_, std::optional<In
       fill(static_cast<int>(low_bits(fill_.value_or(0), 8))),
       pc(origin_.value_or(0)) {}
 
+ImageTooLarge::ImageTooLarge(Int held)
+    : AsmError("image is too large: its segments hold " + std::to_string(held) + " bytes (more than " +
+               std::to_string(MAX_IMAGE_BYTES) + " bytes)") {}
+
 void Segment::ensure_pc() {
   Int off = pc - origin;
   if (off < 0) {
@@ -23,7 +27,10 @@ void Segment::ensure_pc() {
                    " bytes (location counter $" + hex4(pc) + ", origin $" + hex4(origin) + ")");
   }
   auto uoff = static_cast<size_t>(off);
-  if (data.size() < uoff) data.resize(uoff, static_cast<std::uint8_t>(fill));
+  if (data.size() < uoff) {
+    hold(static_cast<Int>(uoff - data.size()));
+    data.resize(uoff, static_cast<std::uint8_t>(fill));
+  }
   write_pos_ = uoff;
 }
 
@@ -32,14 +39,19 @@ void Segment::grow_past_limit() const {
                  " bytes");
 }
 
-void Segment::begin_write(Int n) {
+void Segment::image_too_large() const { throw ImageTooLarge(*stored_bytes); }
+
+// Inline: it runs for every line that writes.
+[[gnu::always_inline]] inline void Segment::begin_write(Int n) {
   if (pc - origin == static_cast<Int>(data.size()) &&
       static_cast<Int>(data.size()) + n <= MAX_SEGMENT_BYTES) {
+    hold(n);
     write_pos_ = data.size();
     return;
   }
   ensure_pc();
   if (static_cast<Int>(write_pos_) + n > MAX_SEGMENT_BYTES) grow_past_limit();
+  hold(std::max<Int>(0, static_cast<Int>(write_pos_) + n - static_cast<Int>(data.size())));
 }
 
 void Segment::emit(std::span<const Int> bs) {

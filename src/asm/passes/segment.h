@@ -7,12 +7,21 @@
 #include <vector>
 
 #include "asm/result/assembly_result.h"
+#include "base/asm_error.h"
 #include "base/numbers.h"
 
 // A segment's data never grows beyond this; a program that asks for more (an
 // ORG far past the data, a huge RES) fails with a clear message instead of
 // exhausting the machine.
 inline constexpr Int MAX_SEGMENT_BYTES = Int{16} * 1024 * 1024;
+
+// The stored segments together hold more than MAX_IMAGE_BYTES: a failure of
+// the whole image, not of the line that passed the limit, so the pass loop
+// lets it through without naming the line.
+class ImageTooLarge : public AsmError {
+ public:
+  explicit ImageTooLarge(Int held);
+};
 
 struct Segment {
   std::string name;
@@ -45,12 +54,22 @@ struct Segment {
   size_t write_end = 0;
   // Its place in the order segments were first selected.
   std::uint32_t number = 0;
+  // When set, the running count of bytes held by all stored segments of the
+  // pass, which grows with this segment's data: the image limit holds while
+  // the data grows, before memory for it is taken.
+  Int* stored_bytes = nullptr;
 
  private:
   // Sets write_pos_ to where n bytes at the location counter go; fails when
   // they would take the data past its limit.
   void begin_write(Int n);
   [[noreturn]] void grow_past_limit() const;
+  // Counts n more bytes of data against the image limit.
+  void hold(Int n) {
+    if (stored_bytes && (*stored_bytes += n) > MAX_IMAGE_BYTES) [[unlikely]]
+      image_too_large();
+  }
+  [[noreturn, gnu::cold]] void image_too_large() const;
 
   size_t write_pos_ = 0;  // where the next byte goes within data
 };

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "asm/assembler.h"
+#include "asm/text/file_search.h"
 #include "asm/text/text_stage_scan.h"
 #include "base/unicode_text.h"
 
@@ -15,17 +16,6 @@ namespace {
 // Files open at once, the root included. Far beyond any real program; it keeps
 // a pathological chain of distinct files from exhausting the stack.
 constexpr size_t MAX_INCLUDE_DEPTH = 200;
-
-// Absolute, `.` and `..` removed, symbolic links resolved; the file need not
-// exist.
-std::string canonical_text(const fs::path& p) {
-  std::error_code ec;
-  fs::path abs = fs::absolute(p, ec);
-  if (ec) abs = p;
-  fs::path canon = fs::weakly_canonical(abs, ec);
-  if (ec) canon = abs.lexically_normal();
-  return canon.string();
-}
 
 // The quoted name when the comment-free text is an include line: an optional
 // full stop, `include` in any case, white space, then "name" and nothing more.
@@ -88,23 +78,6 @@ struct Loader {
 };
 
 }  // namespace
-
-std::string Assembler::find_include(const std::string& name, const std::string& current_dir) {
-  // The file system would cut the name at a NUL and find some other file.
-  if (name.find('\0') != std::string::npos) throw AsmError("include file not found: " + name);
-  // Joining with an absolute name yields the name itself.
-  auto try_candidate = [](const fs::path& p) {
-    std::error_code ec;
-    return fs::exists(p, ec);
-  };
-  fs::path beside = fs::path(current_dir) / name;
-  if (try_candidate(beside)) return canonical_text(beside);
-  for (const auto& dir : include_paths) {
-    fs::path candidate = fs::path(dir) / name;
-    if (try_candidate(candidate)) return canonical_text(candidate);
-  }
-  throw AsmError("include file not found: " + name);
-}
 
 LineList Assembler::load_source(const std::string& path,
                                                const std::vector<std::string>& stack) {

@@ -1,0 +1,94 @@
+#pragma once
+// What the instruction, directive and pseudo-instruction handlers learn about
+// a line once, kept by the pass loop for every later pass: passes then only
+// evaluate, choose forms, and count or emit.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "asm/expr/expr.h"
+#include "asm/passes/opcodes.h"
+#include "base/numbers.h"
+
+// ---- Instructions ---------------------------------------------------------
+
+// What the instruction encoder learned about one line: 32 bytes.
+struct InstrShape {
+  const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
+  // The operand, whenever the mode takes one. Most are a plain name or
+  // number, kept here without a compiled expression of their own.
+  enum class Operand : std::uint8_t { compiled, name, number };
+  union {
+    const CompiledExpr* compiled = nullptr;  // Operand::compiled
+    Int number;                              // Operand::number
+    int name;                                // Operand::name: the id
+  };
+  // The name ids the operand refers to: refs_count ids from refs_at in the
+  // pool the shape was analysed into.
+  std::uint32_t refs_at = 0;
+  std::uint32_t refs_count = 0;
+  Mode mode = Mode::imp;  // with zp_choice: the zero-page candidate
+  Operand operand = Operand::compiled;
+  bool zp_choice = false;
+  bool low_prefix = false;
+  // The references have been recorded: a line's names count as met once.
+  mutable bool refs_marked = false;
+};
+
+// ---- Directives -------------------------------------------------------------
+
+enum class DirectiveKind : std::uint8_t {
+  segment, org, byte, word, ascii, res, incbin, align, assert_, end, ignored, ines, unknown
+};
+
+// One item of a BYTE list: literal bytes, an expression, or the failure the
+// item gives when it is reached.
+struct DataItem {
+  std::vector<Int> bytes;
+  const CompiledExpr* expr = nullptr;
+  std::optional<std::string> error;
+};
+
+// One option of a SEGMENT line, in source order.
+struct SegmentOption {
+  enum class Key : std::uint8_t { origin, size, fill, unknown };
+  Key key = Key::origin;
+  std::string key_text;  // lower case, for the unknown-option message
+  const CompiledExpr* value = nullptr;
+};
+
+// Where an INCBIN line of a given source file found its file.
+struct IncbinSite {
+  std::string source_file;
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+};
+
+// The analysis of a directive line: the arguments split, string literals
+// decoded and expressions compiled.
+struct DirectiveShape {
+  DirectiveKind kind = DirectiveKind::unknown;
+  std::string op;       // lower case, with its dot if written with one
+  std::string name;     // SEGMENT and INCBIN: the name, quotes removed
+  std::string message;  // ASSERT: the failure text
+  std::optional<std::string> error;  // a failure the text alone decides
+  std::vector<const CompiledExpr*> exprs;  // the evaluated arguments, in order
+  std::vector<DataItem> items;             // BYTE
+  std::vector<Int> text_bytes;             // ASCII
+  std::vector<SegmentOption> options;      // SEGMENT
+  std::vector<IncbinSite> sites;           // INCBIN, by source file
+};
+
+// ---- Pseudo-instructions ----------------------------------------------------
+
+// The generated lines of one pseudo-instruction line, worked out once.
+struct PseudoExpansion {
+  std::string error;               // when set, the line fails with this message
+  std::vector<std::string> lines;  // the generated texts, in order
+  // INC16 and DEC16: lines[1] is the branch over the high-byte instruction,
+  // whose length depends on that instruction's form in the current pass.
+  const OpcodeRow* high_row = nullptr;
+  const CompiledExpr* high_expr = nullptr;
+  bool high_low_prefix = false;
+};

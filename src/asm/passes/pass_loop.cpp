@@ -1,0 +1,341 @@
+// The pass loop: sizing passes until the addresses settle, then the emitting
+// pass; each line goes to its handler with the pass context.
+#include <algorithm>
+#include <memory>
+
+#include "asm/assembler.h"
+#include "asm/passes/directives.h"
+#include "asm/passes/encoder.h"
+#include "asm/passes/pseudo.h"
+#include "asm/text/text_scan.h"
+#include "base/unicode_text.h"
+
+void Assembler::assemble_tables(const std::string& source_path) {
+  LineList lines = load_source(source_path, {});
+  lines = collect_macros_and_expand(std::move(lines));
+  set_program(expand_local_labels(std::move(lines)));
+
+  SymbolTable previous(names);
+  SeedReads seed_reads;
+  passes_run = 0;
+  bool tried_early = false;
+  bool done = false;
+  for (int p = 1; p <= 15 && !done; ++p) {
+    ++passes_run;
+    try {
+      reset_for_pass();
+      if (p > 1) symbols.overlay(previous);
+      seed_reads.start();
+      symbols.watch(&seed_reads);
+      pass_program(false);
+      symbols.watch(nullptr);
+    } catch (const AsmError& e) {
+      symbols.watch(nullptr);
+      throw AsmError("pass " + std::to_string(p) + ": " + e.message());
+    }
+    bool settled = p > 1 && symbols == previous;
+    // A next pass would begin with exactly this table (the constants are in
+    // it too) and, reading the same values, end with it: the loop would stop
+    // after it with the same table, so stop now.
+    bool repeats = !settled && seed_reads.hold(symbols);
+    previous = symbols;
+    if (settled || repeats) break;
+    // Addresses have usually stopped moving by the second pass. The emitting
+    // pass, seeded with this table, does everything a next sizing pass would
+    // (same table, same reads; it only writes bytes and requires every name),
+    // so when it fails nowhere and ends with this same table, that sizing pass
+    // would have ended the loop with this table and the emitting pass run now
+    // is the one that would follow. Otherwise its results are dropped and the
+    // sizing passes go on; this is tried once.
+    if (p >= 2 && p < 15 && !tried_early) {
+      tried_early = true;
+      done = emitting_pass(previous, true);
+    }
+  }
+  if (!done) emitting_pass(previous, false);
+
+  build_warnings();
+}
+
+bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
+  reset_for_pass();
+  symbols.overlay(seed);
+  if (listing_sink) listing_sink->restart();
+  line_spans.clear();
+  // At most one span a line: grown once, not by doubling over a large program.
+  if (record_line_spans) line_spans.reserve(program_.size());
+  ++passes_run;
+  if (!tentative) {
+    pass_program(true);
+    return true;
+  }
+  // The constants table lasts the whole run and seeds every pass: a dropped
+  // try must leave it as the last sizing pass did.
+  SymbolTable kept_constants = constants;
+  bool same = false;
+  try {
+    pass_program(true);
+    same = symbols == seed;
+  } catch (const AsmError&) {
+  }
+  if (!same) constants = std::move(kept_constants);
+  return same;
+}
+
+void Assembler::reset_for_pass() {
+  symbols.clear();
+  symbols.overlay(constants);
+  clear_segments();
+  ended = false;
+  ++pass_stamp;  // forgets every label definition of the previous pass
+}
+
+namespace {
+
+// The name an operand starts with, after any "#", "(", "<" or ">"; empty when
+// it starts with something else.
+std::string_view leading_name(std::string_view operand) {
+  size_t i = 0;
+  while (i < operand.size() && (operand[i] == ' ' || operand[i] == '\t' || operand[i] == '#' ||
+                                operand[i] == '(' || operand[i] == '<' || operand[i] == '>'))
+    ++i;
+  operand.remove_prefix(i);
+  return operand.substr(0, identifier_length(operand));
+}
+
+}  // namespace
+
+void Assembler::pass_program(bool emit) {
+  emitting_ = emit;
+  const bool track_lines = emit && tracks_lines();
+  struct Frame {
+    bool outer;
+    bool cond;
+  };
+  std::vector<Frame> stack;
+  bool active = true;
+  size_t run = 0;
+  SourceLine line;
+  // The line as diagnostics, labels and the listing see it.
+  auto line_at = [&](size_t li) -> const SourceLine& {
+    while (run + 1 < program_runs_.size() && program_runs_[run + 1].first <= li) ++run;
+    const LineRun& r = program_runs_[run];
+    line.file = r.file;
+    line.line_no = static_cast<std::int32_t>(r.line_no + (li - r.first));
+    line.text = LineText::viewing(shape_texts_.text(program_[li]));
+    return line;
+  };
+  // The first pass analyses each instruction line's operand when it first
+  // meets the line, and looks the operand's name up then, usually long after
+  // the name was first met: in a large program the name's slot is fetched a
+  // few lines ahead.
+  const bool fetch_ahead = program_.size() >= FETCH_AHEAD_LINES;
+  constexpr size_t AHEAD = 8;
+  for (size_t li = 0; li < program_.size(); ++li) {
+    if (fetch_ahead && li + AHEAD < program_.size()) {
+      const LineShape& next = shape_store_[program_[li + AHEAD]];
+      if (next.kind == LineShape::Kind::instruction && next.detail == LineShape::NO_DETAIL)
+        names->prefetch(leading_name(next.rest()));
+    }
+    const LineShape& shape = shape_store_[program_[li]];
+    switch (shape.cond) {
+      case LineShape::Cond::if_: {
+        auto v = eval_at(shape.rest(), pc(), false);
+        bool cond = v && *v != 0;
+        stack.push_back({active, cond});
+        active = active && cond;
+        continue;
+      }
+      case LineShape::Cond::else_: {
+        if (stack.empty()) {
+          const SourceLine& at = line_at(li);
+          throw AsmError(at.file + ":" + std::to_string(at.line_no) + ": ELSE without IF");
+        }
+        Frame& top = stack.back();
+        active = top.outer && !top.cond;
+        top.cond = !top.cond;
+        continue;
+      }
+      case LineShape::Cond::endif: {
+        if (stack.empty()) {
+          const SourceLine& at = line_at(li);
+          throw AsmError(at.file + ":" + std::to_string(at.line_no) + ": ENDIF without IF");
+        }
+        active = stack.back().outer;
+        stack.pop_back();
+        continue;
+      }
+      case LineShape::Cond::none:
+        break;
+    }
+    if (ended || !active || shape.kind == LineShape::Kind::empty) continue;
+    // A plain instruction line, the usual line, needs to know where it is
+    // only when it fails.
+    if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !track_lines) {
+      try {
+        instruction_shaped(shape, emit);
+      } catch (const ImageTooLarge&) {
+        throw;
+      } catch (const AsmError& e) {
+        throw AsmError(format_diagnostic(line_at(li), e.message()));
+      }
+      continue;
+    }
+    const SourceLine& at = line_at(li);
+    try {
+      handle_shaped(at, shape, emit);
+    } catch (const ImageTooLarge&) {
+      throw;
+    } catch (const AsmError& e) {
+      throw AsmError(format_diagnostic(at, e.message()));
+    }
+  }
+  if (!stack.empty()) throw AsmError("missing ENDIF");
+}
+
+void Assembler::handle_line(const SourceLine& line, bool emit) {
+  handle_shaped(line, shape_of(line.text), emit);
+}
+
+void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bool emit) {
+  if (shape.kind == LineShape::Kind::empty) return;
+
+  Int before_pc = pc();
+  Segment& seg = *cur;
+  // Rows and spans (emitting pass only): where this line's first byte goes.
+  const bool capture = emit && tracks_lines();
+  size_t before_len = 0;
+  std::uint64_t before_emits = 0;
+  if (capture) {
+    before_emits = seg.emit_count;
+    Int off = std::max<Int>(0, seg.pc - seg.origin);
+    before_len = std::min(seg.data.size(), static_cast<size_t>(std::min<Int>(off, MAX_SEGMENT_BYTES)));
+  }
+
+  for (std::uint32_t k = 0; k < shape.label_count; ++k)
+    define_label_id(label_pool_[shape.labels_at + k], before_pc, line);
+
+  switch (shape.kind) {
+    case LineShape::Kind::empty:
+      return;
+    case LineShape::Kind::labels_only:
+      break;
+    case LineShape::Kind::constant:
+      set_constant(names->name(shape.const_id), shape.rest(), emit);
+      if (emit && record_line_spans) constant_defs.emplace(shape.const_id, DefSite{line.file, line.line_no});
+      return;
+    case LineShape::Kind::directive:
+      directive_shaped(shape, line, emit);
+      break;
+    case LineShape::Kind::pseudo:
+      pseudo(op_of(shape), shape.rest(), line, emit);
+      break;
+    case LineShape::Kind::instruction:
+      instruction_shaped(shape, emit);
+      break;
+  }
+  if (capture) line_done(line, seg, before_pc, before_len, before_emits);
+}
+
+void Assembler::line_done(const SourceLine& line, const Segment& before_seg, Int before_pc,
+                          size_t before_len, std::uint64_t before_emits) {
+  // What the line wrote into the segment it began in (which stays where it
+  // is for the whole pass).
+  std::span<const std::uint8_t> data;
+  if (before_seg.emit_count != before_emits && before_seg.write_end > before_len) {
+    data = std::span<const std::uint8_t>(before_seg.data.data() + before_len,
+                                         before_seg.write_end - before_len);
+  }
+  if (listing_sink)
+    listing_sink->add_row(ListingRow{line.file, line.line_no, before_seg.name, before_pc, data,
+                                     trim_right_view(line.text)});
+  if (record_line_spans && !in_pseudo_ && !data.empty()) {
+    // A counter moved on past the data (a forward ORG) leaves fill before
+    // the line's first byte: the fill is not the line's.
+    size_t first = before_len;
+    const Int at = before_pc - before_seg.origin;
+    if (at > static_cast<Int>(first) && at < static_cast<Int>(before_len + data.size()))
+      first = static_cast<size_t>(at);
+    line_spans.push_back(LineSpan{line.file, line.line_no, before_seg.number,
+                                  static_cast<std::uint32_t>(first),
+                                  static_cast<std::uint32_t>(before_len + data.size() - first)});
+  }
+}
+
+void Assembler::define_label(std::string_view name, Int value, const SourceLine& line) {
+  if (!is_identifier(name)) throw AsmError("bad label name: " + std::string(name));
+  define_label_id(names->intern(name), value, line);
+}
+
+void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
+  const std::string_view name = names->name(id);
+  auto i = static_cast<size_t>(id);
+  if (i >= pass_label_defs.size()) pass_label_defs.resize(std::max(i + 1, names->size()));
+  PassLabelDef& def = pass_label_defs[i];
+  if (def.pass == pass_stamp) {
+    throw AsmError("duplicate label: " + std::string(name) + "\n  first defined at " +
+                   def.site.file + ":" + std::to_string(def.site.line_no));
+  }
+  // A label met in an earlier pass already has its first definition.
+  if (def.pass == 0) symbol_defs.emplace(id, DefSite{line.file, line.line_no});
+  def.site = DefSite{line.file, line.line_no};
+  def.pass = pass_stamp;
+  symbols.set(id, low_bits(value, 32));
+  if (record_label_segments && emitting_ && cur) label_segments[id] = cur->name;
+}
+
+void Assembler::set_constant(std::string_view name, std::string_view expr, bool emit) {
+  auto value = eval(expr, emit);
+  if (!value) return;
+  int id = names->intern(name);
+  constants.set(id, *value);
+  symbols.set(id, *value);
+}
+
+void Assembler::instruction_shaped(const LineShape& shape, bool emit) {
+  std::string_view op = op_of(shape);
+  if (shape.detail == LineShape::NO_DETAIL) {
+    shape.detail = static_cast<std::uint32_t>(instr_shapes_.size());
+    instr_shapes_.push_back(analyse_instruction(*this, op, shape.rest(), ref_pool_));
+  }
+  encode_instruction(*this, instr_shapes_[shape.detail], ref_pool_.data(), op, shape.rest(), emit);
+}
+
+void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line, bool emit) {
+  if (shape.detail == LineShape::NO_DETAIL) {
+    shape.detail = static_cast<std::uint32_t>(dir_shapes_.size());
+    dir_shapes_.push_back(analyse_directive(*this, op_of(shape), shape.rest()));
+  }
+  handle_directive(*this, dir_shapes_[shape.detail], line, emit);
+}
+
+void Assembler::pseudo(std::string_view upper, std::string_view rest, const SourceLine& line,
+                       bool emit) {
+  // The expansion is cached on the line's shape, so passes only re-feed it.
+  std::shared_ptr<const PseudoExpansion> x;
+  const LineShape& shape = shape_of(line.text);
+  bool cacheable =
+      shape.kind == LineShape::Kind::pseudo && op_of(shape) == upper && shape.rest() == rest;
+  if (cacheable && shape.detail != LineShape::NO_DETAIL) {
+    x = pseudo_shapes_[shape.detail];
+  } else {
+    x = std::make_shared<const PseudoExpansion>(expand_pseudo(*this, upper, rest));
+    if (cacheable) {
+      shape.detail = static_cast<std::uint32_t>(pseudo_shapes_.size());
+      pseudo_shapes_.push_back(x);
+    }
+  }
+  if (!x->error.empty()) throw AsmError(x->error);
+
+  SourceLine generated{line.file, line.line_no, {}};
+  // The generated lines' bytes are the pseudo-instruction line's own span.
+  struct InPseudo {
+    bool& flag;
+    ~InPseudo() { flag = false; }
+  } in_pseudo{in_pseudo_};
+  in_pseudo_ = true;
+  for (size_t i = 0; i < x->lines.size(); ++i) {
+    generated.text = LineText::viewing(pseudo_line(*this, *x, i));  // x outlives the call
+    handle_line(generated, emit);
+  }
+}

@@ -1,0 +1,206 @@
+// The analysed program: each distinct line text's shape, worked out once, and
+// the program as a list of shape numbers.
+#include <algorithm>
+#include <array>
+
+#include "asm/assembler.h"
+#include "asm/passes/pseudo.h"
+#include "asm/text/directive_table.h"
+#include "asm/text/text_scan.h"
+#include "asm/text/text_stage_scan.h"
+#include "base/unicode_text.h"
+
+namespace {
+
+// Length of a run of white space at i (0 when there is none).
+size_t spaces_at(std::string_view s, size_t i) { return skip_spaces(s, i) - i; }
+
+struct ConstantForm {
+  std::string_view name;
+  std::string_view expr;
+};
+
+// The three constant forms: NAME = expr, [.]define NAME expr, NAME [.]equ expr.
+std::optional<ConstantForm> match_constant(std::string_view t) {
+  size_t id = identifier_length(t);
+  if (id) {
+    size_t i = skip_spaces(t, id);
+    if (i < t.size() && t[i] == '=') {
+      size_t e = skip_spaces(t, i + 1);
+      if (e < t.size()) return ConstantForm{t.substr(0, id), t.substr(e)};
+    }
+  }
+  {
+    size_t i = (!t.empty() && t[0] == '.') ? 1 : 0;
+    if (starts_with_nocase(t.substr(i), "define")) {
+      i += 6;
+      size_t ws = spaces_at(t, i);
+      if (ws) {
+        i += ws;
+        size_t n = identifier_length(t.substr(i));
+        if (n) {
+          size_t ws2 = spaces_at(t, i + n);
+          size_t e = i + n + ws2;
+          if (ws2 && e < t.size())
+            return ConstantForm{t.substr(i, n), t.substr(e)};
+        }
+      }
+    }
+  }
+  if (id) {
+    size_t ws = spaces_at(t, id);
+    if (ws) {
+      size_t i = id + ws;
+      if (i < t.size() && t[i] == '.') ++i;
+      if (starts_with_nocase(t.substr(i), "equ")) {
+        i += 3;
+        size_t ws2 = spaces_at(t, i);
+        size_t e = i + ws2;
+        if (ws2 && e < t.size())
+          return ConstantForm{t.substr(0, id), t.substr(e)};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::uint32_t Assembler::op_number(std::string&& text) {
+  auto [it, fresh] = op_ids_.try_emplace(std::move(text), static_cast<std::uint32_t>(op_texts_.size()));
+  if (fresh) op_texts_.push_back(it->first);  // the map's nodes stay in place
+  return it->second;
+}
+
+LineShape Assembler::analyse_line(std::string_view text) {
+  LineShape s;
+  std::string_view clean = strip_comment_view(text);
+  if (clean.empty()) return s;
+
+  // Only a word that starts with a full stop, an i or an e, in either case,
+  // or with a character beyond ASCII (whose lower case may be one), can be
+  // a conditional keyword.
+  const auto c0 = static_cast<unsigned char>(clean[0]);
+  if (c0 == '.' || c0 == 'i' || c0 == 'I' || c0 == 'e' || c0 == 'E' || c0 >= 0x80) {
+    auto [first_word, after_first] = split_op_view(clean);
+    std::string keyword = to_lower(first_word);
+    if (keyword == "if" || keyword == ".if") {
+      s.cond = LineShape::Cond::if_;
+      s.set_rest(after_first.empty() ? "0" : after_first);
+    } else if (keyword == "else" || keyword == ".else") {
+      s.cond = LineShape::Cond::else_;
+    } else if (keyword == "endif" || keyword == ".endif") {
+      s.cond = LineShape::Cond::endif;
+    }
+  }
+  // The pass loop takes these lines itself; as ordinary lines they would do
+  // nothing (no labels can stand before the keyword, the directive is a no-op).
+  if (s.cond != LineShape::Cond::none) return s;
+
+  // Leading labels: identifier, optional white space, colon.
+  std::string_view t = clean;
+  for (;;) {
+    size_t n = identifier_length(t);
+    if (!n) break;
+    size_t i = skip_spaces(t, n);
+    if (i >= t.size() || t[i] != ':') break;
+    if (s.label_count++ == 0) s.labels_at = static_cast<std::uint32_t>(label_pool_.size());
+    label_pool_.push_back(names->intern(t.substr(0, n)));
+    t = trim_view(t.substr(i + 1));
+  }
+  if (t.empty()) {
+    s.kind = LineShape::Kind::labels_only;
+    return s;
+  }
+  if (auto c = match_constant(t)) {
+    s.kind = LineShape::Kind::constant;
+    s.const_id = names->intern(c->name);
+    s.set_rest(c->expr);
+    return s;
+  }
+  auto [op, rest] = split_op_view(t);
+  s.set_rest(rest);
+  std::string lower = to_lower(op);
+  if (is_directive(lower) || (!op.empty() && op[0] == '.')) {
+    s.kind = LineShape::Kind::directive;
+    s.op_id = op_number(std::move(lower));
+    return s;
+  }
+  std::string upper = to_upper(op);
+  s.kind = is_pseudo_name(upper) ? LineShape::Kind::pseudo : LineShape::Kind::instruction;
+  s.op_id = op_number(std::move(upper));
+  return s;
+}
+
+const LineShape& Assembler::shape_of(std::string_view text) {
+  return shape_store_[shape_number(text)];
+}
+
+std::uint32_t Assembler::shape_number(std::string_view text, std::uint64_t hash) {
+  bool added;
+  std::uint32_t n = shape_texts_.find_or_add(text, hash, added);
+  // The shape views its key's text, never the caller's.
+  if (added) shape_store_.push_back(analyse_line(shape_texts_.text(n)));
+  return n;
+}
+
+namespace {
+
+// The label a line starts with ("name:"), or empty. Only a hint for fetching
+// ahead: blanks other than spaces and tabs before it hide it.
+std::string_view leading_label(std::string_view text) {
+  auto blank = [&](size_t i) { return i < text.size() && (text[i] == ' ' || text[i] == '\t'); };
+  size_t i = 0;
+  while (blank(i)) ++i;
+  text.remove_prefix(i);
+  const size_t n = identifier_length(text);
+  if (n == 0) return {};
+  size_t colon = n;
+  while (blank(colon)) ++colon;
+  return colon < text.size() && text[colon] == ':' ? text.substr(0, n) : std::string_view();
+}
+
+}  // namespace
+
+void Assembler::set_program(LineList&& lines) {
+  program_.clear();
+  program_runs_.clear();
+  if (lines.size() >= UINT32_MAX) throw AsmError("program too large: more than 4294967294 lines");
+  program_.reserve(lines.size());
+  // Programs repeat many of their lines; the maps grow if these are short.
+  // Room that is not used is never touched.
+  shape_texts_.reserve(lines.size() / 3);
+  names->reserve(lines.size() / 4);
+  exprs_.reserve(lines.size() / 32);
+  // In a large program the lines ahead are hashed early and their slots
+  // fetched, so that the lookup of a line far from its last use finds its
+  // slot in the cache.
+  const bool fetch_ahead = lines.size() >= FETCH_AHEAD_LINES;
+  constexpr size_t AHEAD = 16;
+  std::array<std::uint64_t, AHEAD> hashes;
+  // A new line's leading label is looked up too: its name is fetched as well.
+  auto fetch = [&](size_t at, size_t line) {  // at: in the list now; line: in the program
+    const std::string_view text = lines[at].text;
+    std::uint64_t& hash = hashes[line % AHEAD];
+    hash = text_hash(text);
+    shape_texts_.prefetch(hash);
+    names->prefetch(leading_label(text));
+  };
+  if (fetch_ahead)
+    for (size_t k = 0; k < AHEAD && k < lines.size(); ++k) fetch(k, k);
+  while (!lines.empty()) {
+    const SourceLine& line = lines.front();
+    const auto index = static_cast<std::uint32_t>(program_.size());
+    const auto line_no = static_cast<std::uint32_t>(line.line_no);
+    if (program_runs_.empty() || !(program_runs_.back().file == line.file) ||
+        program_runs_.back().line_no + (index - program_runs_.back().first) != line_no)
+      program_runs_.push_back({index, line_no, line.file});
+    // Shape keys are copies: the source texts go below.
+    const std::uint64_t hash = fetch_ahead ? hashes[index % AHEAD] : text_hash(line.text);
+    program_.push_back(shape_number(line.text, hash));
+    lines.pop_front();
+    if (fetch_ahead && lines.size() >= AHEAD) fetch(AHEAD - 1, index + AHEAD);
+  }
+  source_texts_.clear();
+}
+
