@@ -3,6 +3,7 @@
 # this machine does not have yet.
 set -euo pipefail
 packages=(g++ cmake make pkg-config ccache libutf8proc-dev libfmt-dev libabsl-dev libpng-dev googletest libgtest-dev
+          nlohmann-json3-dev
           cc65 binutils clang libclang-rt-14-dev vim dpkg-dev file)
 missing=()
 for p in "${packages[@]}"; do
@@ -19,16 +20,17 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
-# FCEUX under a virtual X server for the accurate-emulator check of the games;
-# without them that check reports itself skipped, so a failed install here
-# does not stop anything.
+# FCEUX under a virtual X server for the accurate-emulator check of the games,
+# and Neovim for the language server's real-client test; without them those
+# checks report themselves skipped, so a failed install here does not stop
+# anything.
 optional=()
-for p in fceux xvfb xauth; do
+for p in fceux xvfb xauth neovim; do
   [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) == "install ok installed" ]] || optional+=("$p")
 done
 if ((${#optional[@]})); then
   echo "installing (optional): ${optional[*]}"
   { "${sudo_cmd[@]}" apt-get update -qq &&
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-      "${optional[@]}" >/dev/null; } || echo "could not install ${optional[*]}: the FCEUX check is skipped" >&2
+      "${optional[@]}" >/dev/null; } || echo "could not install ${optional[*]}: the checks that need them are skipped" >&2
 fi
