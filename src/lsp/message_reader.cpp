@@ -52,8 +52,12 @@ std::optional<Frame> MessageReader::next() {
     start_ = buffer_.size();
     return Frame{{}, "header block longer than " + std::to_string(MAX_HEADER) + " bytes"};
   }
-  std::string_view header = rest.substr(0, end);
   const size_t body_at = end + 4;
+  if (end > MAX_HEADER) {
+    start_ += body_at;
+    return Frame{{}, "header block longer than " + std::to_string(MAX_HEADER) + " bytes"};
+  }
+  std::string_view header = rest.substr(0, end);
   std::optional<size_t> length;
   bool other_error = false;
   for (size_t at = 0; at <= header.size();) {
@@ -64,15 +68,17 @@ std::optional<Frame> MessageReader::next() {
     else if (line.find(':') == std::string_view::npos) other_error = true;
     at = eol + 2;
   }
-  if (!length || other_error) {
+  if (!length) {
     start_ += body_at;
-    return Frame{{}, length ? "malformed header line" : "missing or bad Content-Length header"};
+    return Frame{{}, "missing or bad Content-Length header"};
   }
-  if (*length > MAX_BODY) {
-    size_t have = rest.size() - body_at;
-    size_t drop = std::min(have, *length);
+  if (other_error || *length > MAX_BODY) {
+    // The length is known: the body goes too, so that reading resumes at the
+    // next message.
+    size_t drop = std::min(rest.size() - body_at, *length);
     start_ += body_at + drop;
     skip_ = *length - drop;
+    if (other_error) return Frame{{}, "malformed header line"};
     return Frame{{}, "message of " + std::to_string(*length) + " bytes is larger than " +
                          std::to_string(MAX_BODY)};
   }
