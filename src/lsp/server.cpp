@@ -79,6 +79,8 @@ void Server::handle_message(std::string_view body) {
     return;
   }
   Json params = msg.value("params", Json::object());
+  // Some clients write null for the params of a request that takes none.
+  if (params.is_null()) params = Json::object();
   if (!params.is_object() && !params.is_array()) {
     if (request) reply_error(id, INVALID_REQUEST, "params must be an object or an array");
     return;
