@@ -15,6 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t MAX_ITEMS = 2000;
+// Directory entries looked at for one file-name completion.
+constexpr size_t MAX_VISITED = 20000;
 
 enum SymbolKindNumber { SK_MODULE = 2, SK_METHOD = 6, SK_FUNCTION = 12, SK_CONSTANT = 14 };
 enum CompletionKindNumber {
@@ -373,10 +375,13 @@ Json Server::completion(const Json& params) {
     std::vector<fs::path> dirs = {fs::path(at->path).parent_path()};
     for (const std::string& d : program.setup.include_paths) dirs.push_back(d);
     std::set<std::string> names;
+    // A document in a very large directory must not stall the answer.
+    size_t visited = 0;
     for (const fs::path& dir : dirs) {
       std::error_code ec;
       fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec);
-      for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      for (; !ec && it != fs::recursive_directory_iterator() && ++visited < MAX_VISITED;
+           it.increment(ec)) {
         if (it.depth() > 1) {
           it.disable_recursion_pending();
           continue;

@@ -29,7 +29,7 @@ std::string canonical(const std::string& path) {
 
 }  // namespace
 
-Server::Server(Send send) : send_(std::move(send)) {}
+Server::Server(Send send, bool assemble) : send_(std::move(send)), assemble_(assemble) {}
 
 // ---- Messages ------------------------------------------------------------
 
@@ -273,7 +273,7 @@ void Server::analyse(Program& program) {
     if (doc == documents_.end()) return std::nullopt;
     return doc->second.file->text;
   };
-  ProgramAnalysis next = analyse_program(program.setup, overlay);
+  ProgramAnalysis next = assemble_ ? analyse_program(program.setup, overlay) : ProgramAnalysis{};
   // Features keep answering from the last program that assembled.
   if (!next.result) next.result = program.analysis.result;
   if (next.files.empty()) next.files = program.analysis.files;

@@ -25,7 +25,9 @@ class Server {
   // Quiet time after an edit before the program is assembled again.
   static constexpr std::chrono::milliseconds DEBOUNCE{40};
 
-  explicit Server(Send send);
+  // Without `assemble` the programs are never run, only read as text: the
+  // dispatcher's fuzz target works so (the engine has targets of its own).
+  explicit Server(Send send, bool assemble = true);
 
   void handle_frame(const Frame& frame);
   void handle_message(std::string_view body);
@@ -123,6 +125,7 @@ class Server {
   std::optional<std::string> resolve_file(const QuotedFile& q, const std::string& from,
                                           const Program& program);
   Send send_;
+  bool assemble_ = true;
   bool initialized_ = false;
   bool shutdown_ = false;
   bool exit_requested_ = false;
