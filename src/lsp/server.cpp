@@ -324,10 +324,19 @@ void Server::publish(Program& program) {
     auto [it, made] = by_path.try_emplace(path, Json::array());
     it->second.push_back(std::move(diag));
   }
+  // An open document of the program hears of every run, also when it has
+  // nothing to show: the client then knows it was looked at.
+  for (const auto& [path, doc] : documents_) {
+    const auto& files = program.analysis.files;
+    const auto& sources = program.setup.sources;
+    if (path == program.setup.root || std::find(files.begin(), files.end(), path) != files.end() ||
+        std::find(sources.begin(), sources.end(), path) != sources.end())
+      by_path.try_emplace(path, Json::array());
+  }
   std::set<std::string> now_published;
   for (auto& [path, list] : by_path) {
     notify("textDocument/publishDiagnostics", {{"uri", uri_of_path(path)}, {"diagnostics", list}});
-    now_published.insert(path);
+    if (!list.empty()) now_published.insert(path);
   }
   for (const std::string& path : program.published)
     if (!now_published.count(path))

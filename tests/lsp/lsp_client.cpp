@@ -10,8 +10,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include <gtest/gtest.h>
-
 namespace {
 
 // A server that says nothing for this long has hung; the test fails rather
@@ -161,10 +159,8 @@ TextPosition find_position(const std::string& text, const std::string& needle, i
                            int offset) {
   size_t at = text.find(needle);
   for (int i = 0; i < nth && at != std::string::npos; ++i) at = text.find(needle, at + 1);
-  if (at == std::string::npos) {
-    ADD_FAILURE() << "no occurrence " << nth << " of " << needle;
-    return {};
-  }
+  if (at == std::string::npos)
+    throw std::runtime_error("no occurrence " + std::to_string(nth) + " of " + needle);
   size_t line_start = text.rfind('\n', at);
   line_start = line_start == std::string::npos ? 0 : line_start + 1;
   int line = 0;

@@ -49,7 +49,8 @@ class LspClient {
 // The file URI of a path, as the client sends it.
 std::string file_uri(const std::filesystem::path& path);
 // The 0-based line and column of the nth (0-based) occurrence of `text` in a
-// file's text, plus `offset` columns; fails the test when there is none.
+// file's text, plus `offset` columns; throws std::runtime_error when there is
+// none (which fails the test that asked).
 struct TextPosition {
   int line = -1;
   int character = -1;

@@ -202,12 +202,18 @@ TEST_F(LspE2E, ErrorsInOtherFilesAndMissingIncludes) {
   LspClient c;
   c.initialize();
   open(c, dir / "main.asm", main_src);
-  EXPECT_EQ(c.wait_notification("textDocument/publishDiagnostics"),
-            published(dir / "parts/lib.inc",
-                      {diagnostic(lib_src, 1, 1,
-                                  "undefined symbol: missing_value in expression: missing_value\n"
-                                  "Hint: symbol \"missing_value\" is not defined.\n"
-                                  "Check spelling, include order, or add the missing label/DEFINE.")}));
+  // The open document hears that it holds nothing.
+  std::vector<Json> first = {c.wait_notification("textDocument/publishDiagnostics"),
+                             c.wait_notification("textDocument/publishDiagnostics")};
+  EXPECT_EQ(first, (std::vector<Json>{
+                       published(dir / "main.asm", Json::array()),
+                       published(dir / "parts/lib.inc",
+                                 {diagnostic(lib_src, 1, 1,
+                                             "undefined symbol: missing_value in expression: "
+                                             "missing_value\n"
+                                             "Hint: symbol \"missing_value\" is not defined.\n"
+                                             "Check spelling, include order, or add the missing "
+                                             "label/DEFINE.")})}));
   // The include line of a file that is not there carries that failure; the
   // other file's diagnostics are cleared.
   const std::string gone_src = "start:\n  .include \"gone.inc\"\n";

@@ -1,6 +1,7 @@
-// A real editor's client: headless Neovim (Debian's neovim) starts
-// zavo6502-lsp on a template's main.asm, waits for the diagnostics and asks
-// hover and definition. Skipped where nvim is missing.
+// A real editor's client: headless Neovim (Debian's neovim), configured with
+// the block contrib/README.md gives, starts zavo6502-lsp from PATH on a
+// template's main.asm, waits for the diagnostics and asks hover and
+// definition. Skipped where nvim is missing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,14 +31,25 @@ TEST(LspNeovim, DiagnosticsHoverAndDefinitionInNeovim) {
             0);
   const fs::path main_asm = tmp / "hello/main.asm";
   const std::string text = zt::read_file(main_asm);
+  // The configuration exactly as the README shows it.
+  const std::string readme = zt::read_file(fs::path(zt::source_dir()) / "contrib/README.md");
+  size_t section = readme.find("### Neovim");
+  size_t start = readme.find("```lua\n", section);
+  ASSERT_NE(section, std::string::npos);
+  ASSERT_NE(start, std::string::npos);
+  start += 7;
+  const std::string init = readme.substr(start, readme.find("```", start) - start);
+  zt::write_file(tmp / "init.lua", init);
   const fs::path out = tmp / "answers.txt";
-  const std::string lua_args = "lua ZAVO_ARGS = { lsp = [[" ZAVO_LSP_BIN "]], file = [[" +
+  const std::string lua_args = "lua ZAVO_ARGS = { file = [[" +
                                main_asm.string() + "]], out = [[" + out.string() +
                                "]], hover = { { 'JMP main_loop', 5 }, { 'INC colour_index', 5 } },"
                                " definition = { { 'JMP main_loop', 5 }, { 'BNE .done', 5 } } }";
+  const std::string path = std::string(ZAVO_STAGE_DIR) + ":/usr/bin:/bin";
   zt::RunResult r = zt::run_program(
-      nvim, {"--headless", "--clean", "-c", lua_args, "-c",
-             "luafile " + std::string(ZAVO_LSP_TEST_DIR) + "/nvim_client.lua"},
+      "/usr/bin/env", {"PATH=" + path, nvim, "--headless", "-i", "NONE", "--noplugin", "-u",
+                       (tmp / "init.lua").string(), main_asm.string(), "-c", lua_args, "-c",
+                       "luafile " + std::string(ZAVO_LSP_TEST_DIR) + "/nvim_client.lua"},
       tmp.path());
   ASSERT_EQ(r.status, 0) << r.err << r.out;
   auto line_of = [&](const std::string& needle) {

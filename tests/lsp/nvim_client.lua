@@ -1,4 +1,5 @@
--- Neovim's own LSP client against zavo6502-lsp: opens a file, waits for the
+-- Neovim's own LSP client against zavo6502-lsp, started by the configuration
+-- Neovim was given (contrib/README.md's block): opens a file, waits for the
 -- diagnostics, asks hover and definition where ZAVO_ARGS says and writes what
 -- came back to ZAVO_ARGS.out, one fact a line. Works with Neovim 0.7 and later.
 local args = ZAVO_ARGS
@@ -8,15 +9,16 @@ local function fail(message)
   vim.cmd("cquit 1")
 end
 
-vim.cmd("edit " .. vim.fn.fnameescape(args.file))
+-- Neovim opened the file itself, so that the configuration's autocommand ran.
 local buf = vim.api.nvim_get_current_buf()
-local client_id = vim.lsp.start_client({
-  name = "zavo6502",
-  cmd = { args.lsp },
-  root_dir = vim.fn.fnamemodify(args.file, ":h"),
-})
-if not client_id then fail("the language server did not start") end
-vim.lsp.buf_attach_client(buf, client_id)
+local client_id = nil
+vim.wait(60000, function()
+  for id, client in pairs(vim.lsp.buf_get_clients(buf)) do
+    if client.name == "zavo6502" then client_id = id end
+  end
+  return client_id ~= nil
+end, 20)
+if not client_id then fail("no zavo6502 client attached to the buffer") end
 
 if not vim.wait(60000, function() return #vim.diagnostic.get(buf) > 0 end, 20) then
   fail("no diagnostics arrived")
