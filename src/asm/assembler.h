@@ -7,6 +7,7 @@
 // AssemblyResult (result/); the writers under src/output/ read only that.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -108,6 +109,10 @@ class Assembler {
 
   // ---- Fields (see the data model) -------------------------------------
   std::vector<std::string> include_paths;
+  // When set, asked first for the text of each source file by its canonical
+  // path (the language server's unsaved editor texts and files it would
+  // generate); no text means the file on disk.
+  std::function<std::optional<std::string>(const std::string& path)> source_text;
   std::shared_ptr<NameTable> names;  // shared by every symbol table of the run
   SymbolTable symbols;
   SymbolTable constants;

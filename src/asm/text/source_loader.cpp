@@ -67,7 +67,14 @@ struct Loader {
     if (known.insert(canon).second) as.dependencies.push_back(canon);
 
     std::string err;
-    std::optional<ReturnedText> read = read_source_text(canon, &err);
+    std::optional<ReturnedText> read;
+    if (std::optional<std::string> given = as.source_text ? as.source_text(canon) : std::nullopt) {
+      if (!is_valid_utf8(*given)) throw AsmError("cannot read " + canon + ": not valid UTF-8 text");
+      read.emplace().resize(given->size());
+      std::copy(given->begin(), given->end(), read->data());
+    } else {
+      read = read_source_text(canon, &err);
+    }
     if (!read) throw AsmError(err);
     // The file's lines view its text, kept whole by the assembler until the
     // program is set (see Assembler::set_program).
@@ -93,9 +100,9 @@ std::string Assembler::find_include(const std::string& name, const std::string& 
   // The file system would cut the name at a NUL and find some other file.
   if (name.find('\0') != std::string::npos) throw AsmError("include file not found: " + name);
   // Joining with an absolute name yields the name itself.
-  auto try_candidate = [](const fs::path& p) {
+  auto try_candidate = [this](const fs::path& p) {
     std::error_code ec;
-    return fs::exists(p, ec);
+    return fs::exists(p, ec) || (source_text && source_text(canonical_text(p)));
   };
   fs::path beside = fs::path(current_dir) / name;
   if (try_candidate(beside)) return canonical_text(beside);
