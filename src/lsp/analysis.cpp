@@ -1,7 +1,9 @@
 #include "lsp/analysis.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "asm/assembler.h"
@@ -10,6 +12,7 @@
 #include "lsp/protocol.h"
 #include "lsp/source_scan.h"
 #include "project/build_plan.h"
+#include "project/mml_compiler.h"
 #include "project/project_file.h"
 #include "project/project_paths.h"
 
@@ -63,6 +66,48 @@ bool split_location(std::string_view line, std::string& path, int& line_no, std:
     return true;
   }
   return false;
+}
+
+std::string canonical_path(const std::string& path) {
+  std::error_code ec;
+  fs::path abs = fs::absolute(path, ec);
+  fs::path canon = fs::weakly_canonical(ec ? fs::path(path) : abs, ec);
+  return ec ? abs.lexically_normal().string() : canon.string();
+}
+
+// The project's MML songs compiled as `build` compiles them, by the canonical
+// path of the include file `build` would write; none is written. A song that
+// does not compile stops there, as the build does.
+void compile_songs(const ProgramSetup& setup, const TextOverlay& overlay,
+                   std::map<std::string, std::string>& generated,
+                   std::vector<FileDiagnostic>& failures) {
+  const std::string dir = join_path(setup.project_dir, "assets/mml");
+  std::error_code ec;
+  std::vector<std::string> songs;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec))
+    if (it->path().extension() == ".mml") songs.push_back(it->path().string());
+  std::sort(songs.begin(), songs.end());
+  for (const std::string& src : songs) {
+    std::optional<std::string> text = text_of(src, overlay);
+    if (!text) continue;
+    std::string lf;
+    for (size_t i = 0; i < text->size(); ++i) {
+      char c = (*text)[i];
+      if (c == '\r') {
+        if (i + 1 < text->size() && (*text)[i + 1] == '\n') ++i;
+        c = '\n';
+      }
+      lf += c;
+    }
+    try {
+      generated[canonical_path(strip_extension(src) + ".inc")] =
+          compile_mml_text(lf, mml_label_for(src));
+    } catch (const std::exception& e) {
+      failures.push_back(diagnostic_from_failure(e.what(), src, {src}, overlay));
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -172,9 +217,30 @@ ProgramAnalysis analyse_program(const ProgramSetup& setup, const TextOverlay& ov
   ProgramAnalysis out;
   if (!setup.failure.empty())
     out.diagnostics.push_back({setup.project_file, 0, setup.failure, false});
+  // What `build` would write before assembling, made in memory instead.
+  std::map<std::string, std::string> generated;
+  if (!setup.project_dir.empty()) {
+    std::vector<FileDiagnostic> failures;
+    compile_songs(setup, overlay, generated, failures);
+    if (!failures.empty()) {
+      out.diagnostics.insert(out.diagnostics.end(), failures.begin(), failures.end());
+      return out;
+    }
+    if (setup.sources.size() > 1)
+      generated[canonical_path(setup.root)] = combined_source_text(setup.sources);
+  }
   Assembler as(setup.include_paths);
   as.record_label_segments = true;
   as.record_line_spans = true;
+  as.source_text = [&](const std::string& path) -> std::optional<std::string> {
+    if (overlay)
+      if (std::optional<std::string> text = overlay(path)) {
+        out.used_overlay = true;
+        return text;
+      }
+    if (auto g = generated.find(path); g != generated.end()) return g->second;
+    return std::nullopt;
+  };
   try {
     auto result = std::make_shared<AssemblyResult>(as.run(setup.root));
     out.files = result->dependencies;

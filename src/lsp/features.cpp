@@ -132,6 +132,7 @@ Server::NameFacts Server::facts_of(const std::string& name, Program& program) {
     else if (r->constant_definitions.contains(id)) site = &r->constant_definitions.at(id);
     if (site) {
       f.symbol_path = site->file.str();
+      f.site_line = static_cast<int>(site->line_no - 1);
       for (const SourceSymbol& s : symbols_of(f.symbol_path))
         if (s.line == site->line_no - 1 && s.name == name && s.kind != SourceSymbolKind::macro)
           f.symbol = &s;
@@ -144,6 +145,7 @@ Server::NameFacts Server::facts_of(const std::string& name, Program& program) {
           s.kind != SourceSymbolKind::segment) {
         f.symbol = &s;
         f.symbol_path = file;
+        f.site_line = s.line;
         return f;
       }
   return f;
@@ -211,16 +213,17 @@ Json Server::hover(const Json& params) {
   if (text.empty()) {
     std::string name = resolve_name(w->text, scope_at(at->file->lines, at->line));
     NameFacts f = facts_of(name, program);
-    if (!f.symbol && !f.value) return nullptr;
+    if (!f.symbol && !f.value && f.site_line < 0) return nullptr;
     std::string kind = f.constant ? "constant"
                        : f.symbol ? kind_word(f.symbol->kind)
                                   : "label";
     text = "**" + name + "** (" + kind + ")";
     if (f.value) text += "\n\nvalue: `" + hex_and_decimal(*f.value) + "`";
     else text += "\n\nvalue unknown: the program does not assemble";
-    if (f.symbol)
+    // A file the build would generate is not on disk, but the run knows it.
+    if (f.site_line >= 0)
       text += "\n\ndefined in " + shown_path(f.symbol_path, program.setup) + ":" +
-              std::to_string(f.symbol->line + 1);
+              std::to_string(f.site_line + 1);
     if (!f.segment.empty() && !f.constant) text += "\n\nsegment: " + f.segment;
   }
   return {{"contents", markdown(std::move(text))},

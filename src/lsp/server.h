@@ -112,6 +112,7 @@ class Server {
     std::string name;  // resolved
     const SourceSymbol* symbol = nullptr;  // its definition in the source text
     std::string symbol_path;
+    int site_line = -1;  // 0-based, where the run says it was defined
     std::optional<long long> value;  // from the last program that assembled
     bool constant = false;
     std::string segment;

@@ -228,6 +228,83 @@ TEST_F(LspE2E, ErrorsInOtherFilesAndMissingIncludes) {
                      published(dir / "parts/lib.inc", Json::array())}));
 }
 
+TEST_F(LspE2E, UnsavedTextWinsOverTheFiles) {
+  zt::TempDir dir;
+  zt::write_file(dir / "zavo_project.toml", "[build]\nsource = \"main.asm\"\n");
+  const std::string main_src = "start:\n  .include \"parts/lib.inc\"\n  JSR helper\n  JMP start\n";
+  const std::string lib_src = "helper:\n  RTS\n";
+  dir.write("main.asm", main_src);
+  dir.write("parts/lib.inc", lib_src);
+  LspClient c;
+  c.initialize();
+  open(c, dir / "main.asm", main_src);
+  EXPECT_EQ(c.wait_notification("textDocument/publishDiagnostics"),
+            published(dir / "main.asm", Json::array()));
+  // The include file, open with an edit not saved: its text is the one read.
+  const std::string edited = "helper:\n  LDA not_yet\n  RTS\n";
+  open(c, dir / "parts/lib.inc", lib_src);
+  change(c, dir / "parts/lib.inc", edited, 2);
+  const std::string message =
+      "undefined symbol: not_yet in expression: not_yet\n"
+      "Hint: symbol \"not_yet\" is not defined.\n"
+      "Check spelling, include order, or add the missing label/DEFINE.";
+  Json expected_lib = published(dir / "parts/lib.inc", {diagnostic(edited, 1, 1, message)});
+  Json got;
+  do got = c.wait_notification("textDocument/publishDiagnostics");
+  while (got["params"]["uri"] != file_uri(dir / "parts/lib.inc") ||
+         got["params"]["diagnostics"].empty());
+  EXPECT_EQ(got, expected_lib);
+  EXPECT_EQ(zt::read_file(dir / "parts/lib.inc"), lib_src);
+  // The root's unsaved text too: a label that only the edit defines.
+  const std::string main_edited =
+      "start:\n  .include \"parts/lib.inc\"\nnot_yet:\n  JSR helper\n  JMP start\n";
+  change(c, dir / "main.asm", main_edited, 2);
+  std::vector<Json> cleared = {c.wait_notification("textDocument/publishDiagnostics"),
+                               c.wait_notification("textDocument/publishDiagnostics")};
+  EXPECT_EQ(cleared, (std::vector<Json>{published(dir / "main.asm", Json::array()),
+                                        published(dir / "parts/lib.inc", Json::array())}));
+}
+
+TEST_F(LspE2E, SeveralSourcesAndSongsAsTheBuildCombinesThem) {
+  ASSERT_EQ(zt::run_zavo({"new", "multi", "--target", "nes-nrom", "--template", "multi_file_demo"},
+                         tmp.path())
+                .status,
+            0);
+  const fs::path multi = tmp.path() / "multi";
+  const fs::path main_src = multi / "src/main.asm";
+  const std::string text = zt::read_file(main_src);
+  LspClient c;
+  c.initialize();
+  open(c, main_src, text);
+  Json diags = c.wait_notification("textDocument/publishDiagnostics");
+  EXPECT_EQ(diags["params"]["uri"], file_uri(main_src));
+  for (const Json& d : diags["params"]["diagnostics"]) EXPECT_EQ(d["severity"], 2) << d;
+  // A label of another source of the project.
+  Json def = c.request("textDocument/definition",
+                       at(main_src, find_position(text, "JSR game_init", 0, 5)));
+  EXPECT_EQ(def["result"], location_of(multi / "src/game.asm", "game_init:", 0, 0, 9));
+  EXPECT_FALSE(fs::exists(multi / "build/__zavo_combined.asm"));
+
+  ASSERT_EQ(zt::run_zavo({"new", "song", "--target", "nes-nrom", "--template", "mml_sound"},
+                         tmp.path())
+                .status,
+            0);
+  const fs::path song_main = tmp.path() / "song/main.asm";
+  const fs::path song_inc = tmp.path() / "song/assets/mml/test_song.inc";
+  ASSERT_FALSE(fs::exists(song_inc));
+  const std::string song_text = zt::read_file(song_main);
+  open(c, song_main, song_text);
+  Json song = c.wait_notification("textDocument/publishDiagnostics");
+  EXPECT_EQ(song["params"]["uri"], file_uri(song_main));
+  for (const Json& d : song["params"]["diagnostics"]) EXPECT_EQ(d["severity"], 2) << d;
+  Json hover = c.request("textDocument/hover",
+                         at(song_main, find_position(song_text, "APU_MUSIC_START test_song", 0, 18)));
+  std::string value = hover["result"]["contents"]["value"];
+  EXPECT_TRUE(value.starts_with("**test_song** (label)\n\nvalue: `$")) << value;
+  EXPECT_NE(value.find("defined in assets/mml/test_song.inc:"), std::string::npos) << value;
+  EXPECT_FALSE(fs::exists(song_inc));
+}
+
 TEST_F(LspE2E, HoverShowsValuesModesDirectivesAndSdkDocs) {
   LspClient c;
   c.initialize();
