@@ -91,18 +91,9 @@ void compile_songs(const ProgramSetup& setup, const TextOverlay& overlay,
   for (const std::string& src : songs) {
     std::optional<std::string> text = text_of(src, overlay);
     if (!text) continue;
-    std::string lf;
-    for (size_t i = 0; i < text->size(); ++i) {
-      char c = (*text)[i];
-      if (c == '\r') {
-        if (i + 1 < text->size() && (*text)[i + 1] == '\n') ++i;
-        c = '\n';
-      }
-      lf += c;
-    }
     try {
       generated[canonical_path(strip_extension(src) + ".inc")] =
-          compile_mml_text(lf, mml_label_for(src));
+          compile_mml_text(mml_text_with_lf(*text), mml_label_for(src));
     } catch (const std::exception& e) {
       failures.push_back(diagnostic_from_failure(e.what(), src, {src}, overlay));
       return;
