@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "lsp/server.h"
@@ -55,7 +56,13 @@ int main(int argc, char** argv) {
     int ready = ::poll(&in, 1, timeout);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
-      server.publish_due_diagnostics();
+      try {
+        server.publish_due_diagnostics();
+      } catch (const std::exception& e) {
+        // A run that fails this way (out of memory) costs its diagnostics,
+        // not the session.
+        std::fprintf(stderr, "zavo6502-lsp: diagnostics failed: %s\n", e.what());
+      }
       continue;
     }
     ssize_t n = ::read(STDIN_FILENO, chunk.data(), chunk.size());

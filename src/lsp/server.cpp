@@ -297,6 +297,7 @@ void Server::publish_due_diagnostics() {
   const auto now = Clock::now();
   for (auto& [root, program] : programs_) {
     if (!program.dirty || program.due == Clock::time_point{} || program.due > now) continue;
+    program.due = {};  // a run that throws is not retried at once
     analyse(program);
     publish(program);
   }
