@@ -400,6 +400,32 @@ TEST_F(LspE2E, DefinitionReachesLabelsConstantsMacrosAndFiles) {
             nullptr);
 }
 
+TEST_F(LspE2E, IncludeAndBinaryFileNamesLeadToTheFiles) {
+  zt::TempDir dir;
+  const std::string main_src =
+      "start:\n  .include \"parts/lib.inc\"\n  JMP start\ntiles: .incbin \"gfx/tiles.chr\"\n"
+      "more: INCBIN \"nes/missing.chr\"\n";
+  dir.write("main.asm", main_src);
+  dir.write("parts/lib.inc", "helper: RTS\n");
+  dir.write("gfx/tiles.chr", std::string("\x00\x01\x02\x03", 4));
+  LspClient c;
+  c.initialize();
+  open(c, dir / "main.asm", main_src);
+  struct Case {
+    std::string needle;
+    Json expected;
+  };
+  for (const Case& k : std::vector<Case>{
+           {"\"parts/lib.inc\"", location(dir / "parts/lib.inc", 0, 0, 0)},
+           {"\"gfx/tiles.chr\"", location(dir / "gfx/tiles.chr", 0, 0, 0)},
+           {"\"nes/missing.chr\"", nullptr},
+       }) {
+    Json r = c.request("textDocument/definition",
+                       at(dir / "main.asm", find_position(main_src, k.needle, 0, 3)));
+    EXPECT_EQ(r["result"], k.expected) << k.needle;
+  }
+}
+
 TEST_F(LspE2E, ReferencesSymbolsAndRename) {
   LspClient c;
   c.initialize();
