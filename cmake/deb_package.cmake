@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build directory makes
 # zavo6502_<version>_<arch>.deb with the installed layout under /usr
-# (/usr/lib/zavo6502 and the link /usr/bin/zavo6502). Its shared-library
+# (/usr/lib/zavo6502 and the links /usr/bin/zavo6502 and /usr/bin/zavo6502-lsp).
+# Its shared-library
 # dependencies come from dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zavo6502)
@@ -16,8 +17,10 @@ pseudo-instructions, segments, listings, maps, Intel HEX, depfiles), a project
 system (new, build, run, audit), a tiny MML music compiler, project
 templates, an SDK of include files and examples.
 
-Editor support is installed in /usr/lib/zavo6502/contrib: Vim syntax,
-filetype and compiler plugins, and the sources of a VS Code extension.")
+Editor support: the language server zavo6502-lsp (errors, hover, definition,
+references, symbols, rename and completion in any LSP editor), and in
+/usr/lib/zavo6502/contrib Vim syntax, filetype and compiler plugins and the
+sources of a VS Code extension.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -2,7 +2,7 @@
 # Coverage-guided fuzzing of the input readers with libFuzzer (clang), under
 # the address and undefined-behaviour sanitizers.
 #   scripts/fuzz.sh [--seconds N | --runs N] [--jobs J] [TARGET...]
-# Targets: expr assembler text_stages mml project options chr_png (default: all).
+# Targets: expr assembler text_stages mml project options chr_png lsp (default: all).
 # Each target runs N seconds (default 60) or N inputs, at most 1 s and 512 MB
 # per input. Seeds come from the source tree (test fixtures, SDK, templates,
 # examples); the growing corpus stays in build-fuzz/corpus. An input that makes
@@ -22,7 +22,7 @@ while (($#)); do
     *) targets+=("$1"); shift ;;
   esac
 done
-((${#targets[@]})) || targets=(expr assembler text_stages mml project options chr_png)
+((${#targets[@]})) || targets=(expr assembler text_stages mml project options chr_png lsp)
 
 out="$root/build-fuzz"
 command -v clang++ >/dev/null || { echo "clang++ is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -57,6 +57,7 @@ seed mml "$root"/tests/fuzz/seeds/mml/* "$root"/templates/**/*.mml
 seed project "$root"/tests/fuzz/seeds/project/* "$root"/templates/*/zavo_project.toml
 seed options "$root"/tests/fuzz/seeds/options/*
 seed chr_png "$root"/tests/fuzz/seeds/chr_png/* "$root"/tests/devtools/**/*.png
+seed lsp "$root"/tests/fuzz/seeds/lsp/*
 
 # A smaller quarantine than the default keeps long runs of the large targets
 # under the memory limit; use-after-free is still caught for recent frees.

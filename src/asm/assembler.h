@@ -9,6 +9,7 @@
 // src/output/ read only that.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,6 +111,10 @@ class Assembler : private RunTextStore, public PassContext {
   AssemblyResult take_result();
 
   // ---- Fields (see the data model; the pass state is in PassContext) ----
+  // When set, asked first for the text of each source file by its canonical
+  // path (the language server's unsaved editor texts and files it would
+  // generate); no text means the file on disk.
+  std::function<std::optional<std::string>(const std::string& path)> source_text;
   // Passes run by the last assemble_tables, the emitting pass included.
   int passes_run = 0;
   // Label definitions of the current pass, by name id; an entry counts only

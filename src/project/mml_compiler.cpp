@@ -234,18 +234,21 @@ void compile_mml_file(const std::string& src, const std::string& dst) {
   auto bytes = read_file_bytes(src, &error);
   if (!bytes) throw AsmError(error);
   if (!is_valid_utf8(*bytes)) throw AsmError("cannot read " + src + ": not valid UTF-8 text");
-  // CR LF and CR read as LF; other line boundaries stay as they are.
+  write_file_atomic(dst, compile_mml_text(mml_text_with_lf(*bytes), label));
+}
+
+std::string mml_text_with_lf(std::string_view bytes) {
   std::string text;
-  text.reserve(bytes->size());
-  for (size_t i = 0; i < bytes->size(); ++i) {
-    char c = (*bytes)[i];
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
     if (c == '\r') {
-      if (i + 1 < bytes->size() && (*bytes)[i + 1] == '\n') ++i;
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
       c = '\n';
     }
     text += c;
   }
-  write_file_atomic(dst, compile_mml_text(text, label));
+  return text;
 }
 
 std::vector<std::string> compile_project_mml(const std::string& project_dir, bool verbose) {

@@ -2,6 +2,7 @@
 // The tiny MML compiler: music text to a table of four-byte pulse-channel rows
 // (frames, timer low, timer high | length-counter bit, volume) ended by $00.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/numbers.h"
@@ -17,6 +18,9 @@ int mml_frames(Int length, Int tempo);
 // The table label for a source file: its stem with every run of non-word
 // characters turned into one "_".
 std::string mml_label_for(const std::string& src);
+// A song file's text as the compiler reads it: CR LF and CR become LF; other
+// line boundaries stay as they are.
+std::string mml_text_with_lf(std::string_view bytes);
 // Compiles one file; the destination is written only when compiling succeeds.
 void compile_mml_file(const std::string& src, const std::string& dst);
 // Compiles every assets/mml/*.mml of a project to a .inc beside it, in name

@@ -108,6 +108,30 @@ same "build from the package: OK: built .../game/build/game.nes" "$work/build-wa
 same "build from the package makes the ROM the staged program makes" "$work/stage/game/build/game.nes" \
   "$work/deb/game/build/game.nes"
 
+# The language server from the package finds the installed SDK: definition
+# of an SDK macro in the new project leads into /usr/lib/zavo6502/sdk.
+if grep -q ' \./usr/bin/zavo6502-lsp -> \.\./lib/zavo6502/zavo6502-lsp$' "$work/contents.txt"; then
+  ok "/usr/bin/zavo6502-lsp -> ../lib/zavo6502/zavo6502-lsp"
+else
+  fail "no link /usr/bin/zavo6502-lsp -> ../lib/zavo6502/zavo6502-lsp"
+fi
+frame() { LC_ALL=C; printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"; }
+main=$work/deb/game/main.asm
+line=$(($(grep -n -m1 '^    NES_INIT' "$main" | cut -d: -f1) - 1))
+{
+  frame '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+  frame '{"jsonrpc":"2.0","id":2,"method":"textDocument/definition","params":{"textDocument":{"uri":"file://'"$main"'"},"position":{"line":'"$line"',"character":6}}}'
+  frame '{"jsonrpc":"2.0","id":3,"method":"shutdown"}'
+  frame '{"jsonrpc":"2.0","method":"exit"}'
+} | "$work/root/usr/bin/zavo6502-lsp" >"$work/lsp.out" 2>"$work/lsp.err"
+lsp_status=$?
+[ "$lsp_status" -eq 0 ] && ok "zavo6502-lsp from the package: status 0" || fail "zavo6502-lsp: status $lsp_status"
+if grep -q '"id":2,"jsonrpc":"2.0","result":{"range":{"end":{"character":14,"line":[0-9]*},"start":{"character":6,"line":[0-9]*}},"uri":"file://'"$inst"'/sdk/nes/ppu.inc"}' "$work/lsp.out"; then
+  ok "zavo6502-lsp from the package: NES_INIT is defined in $inst/sdk/nes/ppu.inc"
+else
+  fail "zavo6502-lsp definition: $(cat "$work/lsp.out" "$work/lsp.err")"
+fi
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1

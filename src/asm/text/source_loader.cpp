@@ -57,7 +57,14 @@ struct Loader {
     if (known.insert(canon).second) as.dependencies.push_back(canon);
 
     std::string err;
-    std::optional<ReturnedText> read = read_source_text(canon, &err);
+    std::optional<ReturnedText> read;
+    if (std::optional<std::string> given = as.source_text ? as.source_text(canon) : std::nullopt) {
+      if (!is_valid_utf8(*given)) throw AsmError("cannot read " + canon + ": not valid UTF-8 text");
+      read.emplace().resize(given->size());
+      std::copy(given->begin(), given->end(), read->data());
+    } else {
+      read = read_source_text(canon, &err);
+    }
     if (!read) throw AsmError(err);
     // The file's lines view its text, kept whole by the assembler until the
     // program is set (see Assembler::set_program).
@@ -70,10 +77,18 @@ struct Loader {
       if (line_no == INT32_MAX) throw AsmError(canon + ": more than 2147483647 lines");
       ++line_no;
       std::string_view name;
-      if (include_line_name(line, name)) load(as.find_include(std::string(name), dir));
+      if (include_line_name(line, name)) load(find_include(std::string(name), dir));
       else out.push_back(SourceLine{file, line_no, LineText::viewing(line)});
     });
     chain.pop_back();
+  }
+
+  // An include is found on disk or, when the assembler is given texts, among them.
+  std::string find_include(const std::string& name, const std::string& dir) const {
+    if (!as.source_text) return find_include_file(name, dir, as.include_paths);
+    return find_include_file(name, dir, as.include_paths, [this](const std::string& canon) {
+      return as.source_text(canon).has_value();
+    });
   }
 };
 
