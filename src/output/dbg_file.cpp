@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string_view>
@@ -16,24 +17,66 @@
 
 namespace {
 
-void add_dec(std::string& out, long long v) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, end);
+// Rows go to the text through a small buffer: a large program has hundreds of
+// thousands of rows, and appending their many short pieces to the string one
+// at a time costs more than making them.
+class RowOut {
+ public:
+  explicit RowOut(std::string& text) : text_(text) {}
+  void operator+=(std::string_view s) {
+    if (s.size() > sizeof buf_) {
+      flush();
+      text_.append(s);
+      return;
+    }
+    room(s.size());
+    std::memcpy(p_, s.data(), s.size());
+    p_ += s.size();
+  }
+  void operator+=(char c) {
+    room(1);
+    *p_++ = c;
+  }
+  // Up to n characters written at the returned place; done() takes the end.
+  char* at(std::size_t n) {
+    room(n);
+    return p_;
+  }
+  void done(char* end) { p_ = end; }
+  void flush() {
+    text_.append(buf_, p_);
+    p_ = buf_;
+  }
+
+ private:
+  void room(std::size_t n) {
+    if (static_cast<std::size_t>(buf_ + sizeof buf_ - p_) < n) flush();
+  }
+  std::string& text_;
+  char buf_[4096];
+  char* p_ = buf_;
+};
+
+void add_dec(RowOut& out, long long v) {
+  char* p = out.at(24);
+  out.done(std::to_chars(p, p + 24, v).ptr);
 }
 
 // "0x" and at least `width` upper-case hex digits.
-void add_hex(std::string& out, unsigned long long v, int width) {
+void add_hex(RowOut& out, unsigned long long v, int width) {
   char buf[24];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, 16);
-  out += "0x";
   const auto n = static_cast<int>(end - buf);
-  if (n < width) out.append(static_cast<size_t>(width - n), '0');
-  for (char* p = buf; p != end; ++p) out += static_cast<char>(*p >= 'a' ? *p - 'a' + 'A' : *p);
+  char* p = out.at(48);
+  *p++ = '0';
+  *p++ = 'x';
+  for (int i = n; i < width; ++i) *p++ = '0';
+  for (char* d = buf; d != end; ++d) *p++ = static_cast<char>(*d >= 'a' ? *d - 'a' + 'A' : *d);
+  out.done(p);
 }
 
 // A quoted name; the format has no escapes, so a quote cannot appear inside.
-void add_quoted(std::string& out, std::string_view s) {
+void add_quoted(RowOut& out, std::string_view s) {
   out += '"';
   for (char c : s) out += c == '"' ? '\'' : c;
   out += '"';
@@ -176,7 +219,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // A large file goes on to its temporary file piece by piece, as the
   // listing does, instead of being held whole.
   StagedFile file(path);
-  std::string& out = file.text();
+  RowOut out(file.text());
   out += "version\tmajor=2,minor=0\n";
   out += "info\tcsym=0,file=";
   add_dec(out, static_cast<long long>(files.size()));
@@ -222,7 +265,10 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
         }
       }
       out += '\n';
-      file.spill_if_large();
+      if (id % 256 == 0) {  // now and then, so that most rows are only buffered
+        out.flush();
+        file.spill_if_large();
+      }
     }
 
   out += "mod\tid=0,name=";
@@ -267,7 +313,10 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     out += ",size=";
     add_dec(out, s.size);
     out += '\n';
-    file.spill_if_large();
+    if (i % 256 == 0) {
+      out.flush();
+      file.spill_if_large();
+    }
   }
 
   out += "scope\tid=0,name=\"\",mod=0\n";
@@ -295,7 +344,11 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       add_dec(out, static_cast<long long>(*seg));
     }
     out += s.label ? ",type=lab\n" : ",type=equ\n";
-    file.spill_if_large();
+    if (i % 256 == 0) {
+      out.flush();
+      file.spill_if_large();
+    }
   }
+  out.flush();
   file.finish();
 }
