@@ -32,6 +32,8 @@ AssemblyResult Assembler::take_result() {
   r.dependencies = std::move(dependencies);
   r.warnings = std::move(warnings);
   r.line_spans = std::move(line_spans);
+  r.call_spans = std::move(call_spans);
+  r.ref_sites = std::move(ref_sites);
   r.constant_definitions = std::move(constant_defs);
   constant_defs = DefSites();
   if (record_line_spans)

@@ -129,7 +129,7 @@ class Assembler : private RunTextStore, public PassContext {
   // The segment each label was defined in during the emitting pass, by name
   // id; kept only when a caller asks for it (the emulator label files).
   bool record_label_segments = false;
-  std::unordered_map<int, std::string> label_segments;
+  std::vector<std::uint32_t> label_segments;  // segment numbers or NO_SEGMENT
   // When set, the emitting pass hands it a row for every line it handles
   // (only for a listing: the plain instruction line skips that work).
   ListingSink* listing_sink = nullptr;
@@ -137,6 +137,16 @@ class Assembler : private RunTextStore, public PassContext {
   bool record_line_spans = false;
   std::vector<LineSpan> line_spans;
   DefSites constant_defs;  // kept with the spans: first definition by name id
+  std::vector<LineSpan> call_spans;  // kept with the spans (see AssemblyResult)
+  std::vector<RefSite> ref_sites;
+  // Each macro expansion's lines in the program (set by the macro stage) and
+  // the invocation they came from.
+  struct MacroCall {
+    std::uint32_t first = 0, count = 0;
+    FilePath file;
+    std::int32_t line_no = 0;
+  };
+  std::vector<MacroCall> macro_calls;
   std::unordered_map<std::string, Macro> macros;     // by upper-cased name
   Int macro_expansion_counter = 0;
   std::map<std::string, std::string> local_expansions;  // ".name" / ".name@line" -> global name
@@ -238,4 +248,8 @@ class Assembler : private RunTextStore, public PassContext {
   bool tracks_lines() const { return listing_sink || record_line_spans; }
   // Inside a pseudo-instruction's generated lines: the line itself spans them.
   bool in_pseudo_ = false;
+  // The expansion the emitting pass is in (when spans are kept), and the one
+  // the last call span belongs to.
+  const MacroCall* in_call_ = nullptr;
+  const MacroCall* last_call_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "output/debug_labels.h"
 
 #include <map>
+#include <optional>
 
 #include "base/asm_error.h"
 #include "base/file_write.h"
@@ -138,9 +139,9 @@ LabelImage label_image(const AssemblyResult& r) {
   for (const auto& [name, value] : r.symbols.sorted()) {
     LabelImage::Name n{name, value, std::nullopt, false};
     if (!r.constants.contains(name)) {
-      auto seg = r.label_segments.find(names.find(name));
-      if (seg != r.label_segments.end() && !is_ram_segment(seg->second)) {
-        auto sp = span_of.find(seg->second);
+      const std::optional<std::uint32_t> seg = r.label_segment(names.find(name));
+      if (seg && *seg < r.segments.size() && !is_ram_segment(r.segments[*seg].name)) {
+        auto sp = span_of.find(r.segments[*seg].name);
         if (sp == span_of.end()) n.unplaced = true;
         else n.span = sp->second;
       }

@@ -191,6 +191,7 @@ struct ListingRow {
   // the ORG left before the line's bytes (a fault of the listing), so its
   // bytes are not compared.
   bool after_org = false;
+  std::string source;
 };
 
 std::vector<ListingRow> read_listing(const fs::path& p) {
@@ -203,8 +204,9 @@ std::vector<ListingRow> read_listing(const fs::path& p) {
   while (std::getline(in, line)) {
     std::smatch m;
     if (!std::regex_match(line, m, row_re)) continue;
-    ListingRow r{m[1], std::stol(m[2]), m[3], std::stol(m[4], nullptr, 16), {}, m[6].matched, false};
     const std::string source = m[7];
+    ListingRow r{m[1], std::stol(m[2]), m[3], std::stol(m[4], nullptr, 16), {}, m[6].matched, false,
+                 source};
     std::istringstream bytes(m[5].str());
     std::string b;
     while (bytes >> b) r.bytes.push_back(std::stoi(b, nullptr, 16));
@@ -303,6 +305,13 @@ void check_dbg(const std::string& text, const fs::path& dir, const std::vector<u
                r.addr == addr;
       });
       if (after_org) continue;
+      // An invocation line spanning an expansion with such a row.
+      const bool holds_after_org =
+          !l.count("type") && !rows_of.count({file, line_no}) &&
+          std::any_of(listing.begin(), listing.end(), [&](const ListingRow& r) {
+            return r.after_org && r.seg == seg_name && r.addr >= addr && r.addr < addr + size;
+          });
+      if (holds_after_org) continue;
       EXPECT_GE(compared, std::min(size, 16L));
       // A line of its own (not a macro invocation over its expansion) has a
       // row showing exactly these bytes at this address.
@@ -328,6 +337,56 @@ void check_dbg(const std::string& text, const fs::path& dir, const std::vector<u
     if (!r.bytes.empty() && rom_segs.count(r.seg)) {
       EXPECT_TRUE(lines_with_spans.count({r.file, r.line})) << r.file << ":" << r.line;
     }
+
+  // A macro invocation line (a line of no macro body without listing rows of
+  // its own) spans its expansion: each of its spans is covered exactly by
+  // the spans of body lines inside it, and every body line's span lies in
+  // one of them.
+  struct Extent {
+    long seg, start, size;
+  };
+  std::vector<Extent> body, invocation;
+  for (const Attrs& l : d.of("line")) {
+    if (!l.count("span")) continue;
+    const bool is_body = l.count("type") && l.at("type") == "2";
+    const std::string file = base(unquote(d.of("file").at(static_cast<size_t>(num(l.at("file")))).at("name")));
+    if (!is_body && rows_of.count({file, num(l.at("line"))})) continue;
+    for (long id : id_list(l.at("span"))) {
+      const Attrs& sp = spans.at(static_cast<size_t>(id));
+      (is_body ? body : invocation).push_back({num(sp.at("seg")), num(sp.at("start")), num(sp.at("size"))});
+    }
+  }
+  const auto inside = [](const Extent& in, const Extent& out) {
+    return in.seg == out.seg && in.start >= out.start && in.start + in.size <= out.start + out.size;
+  };
+  for (const Extent& b : body)
+    EXPECT_TRUE(std::any_of(invocation.begin(), invocation.end(), [&](const Extent& i) { return inside(b, i); }))
+        << "a macro body span outside every invocation line: seg " << b.seg << " at " << b.start;
+  for (const Extent& i : invocation) {
+    long covered = 0;
+    for (const Extent& b : body)
+      if (inside(b, i)) covered += b.size;
+    EXPECT_EQ(covered, i.size) << "an invocation span not made of its body spans: seg " << i.seg
+                               << " at " << i.start;
+  }
+
+  // Each line a symbol is referenced on shows its name (a local label by the
+  // part after its global label's).
+  std::map<std::pair<std::string, long>, std::string> source_of;
+  for (const ListingRow& r : listing) source_of[{r.file, r.line}] += r.source + "\n";
+  for (const Attrs& s : d.of("sym")) {
+    if (!s.count("ref")) continue;
+    std::string name = unquote(s.at("name"));
+    if (name.find("__") != std::string::npos) name = name.substr(name.rfind("__") + 2);
+    for (long id : id_list(s.at("ref"))) {
+      const Attrs& l = d.of("line").at(static_cast<size_t>(id));
+      const std::string file = base(unquote(d.of("file").at(static_cast<size_t>(num(l.at("file")))).at("name")));
+      const auto src = source_of.find({file, num(l.at("line"))});
+      ASSERT_NE(src, source_of.end()) << name << " referenced on " << file << ":" << l.at("line");
+      EXPECT_NE(src->second.find(name), std::string::npos)
+          << name << " referenced on " << file << ":" << l.at("line") << ": " << src->second;
+    }
+  }
 
   // Every symbol with its value; labels in their segment, each defined on a line.
   std::map<std::string, long> named;
@@ -425,10 +484,47 @@ TEST(DbgFile, MultiFileProgramWithMacrosIncludesIncbinAndPseudo) {
   // The two body lines of the macro, each spanning both expansions.
   EXPECT_TRUE(std::regex_search(text, std::regex("\nline\tid=\\d+,file=0,line=3,type=2,count=1,span=\\d+\\+\\d+\n")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("\nsym\tid=\\d+,name=\"helper__loop\",addrsize=absolute,scope=0,def=\\d+,val=0x80[0-9A-F]{2},seg=\\d+,type=lab\n")))
+  EXPECT_TRUE(std::regex_search(text, std::regex("\nsym\tid=\\d+,name=\"helper__loop\",addrsize=absolute,scope=0,def=\\d+,ref=\\d+,val=0x80[0-9A-F]{2},seg=\\d+,type=lab\n")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("\nsym\tid=\\d+,name=\"SPEED\",addrsize=zeropage,scope=0,def=\\d+,val=0x3,type=equ\n")))
+  EXPECT_TRUE(std::regex_search(text, std::regex("\nsym\tid=\\d+,name=\"SPEED\",addrsize=zeropage,scope=0,def=\\d+,ref=\\d+\\+\\d+,val=0x3,type=equ\n")))
       << text;
+
+  // Each invocation line spans exactly the bytes of its expansion; each
+  // symbol names the lines whose instructions use it.
+  DbgFile dbg = read_dbg(text);
+  const std::vector<unsigned char> image = zt::read_bytes(dir / "out/cart.nes");
+  auto line_of = [&](long id) {
+    const Attrs& l = dbg.of("line").at(static_cast<size_t>(id));
+    return base(unquote(dbg.of("file").at(static_cast<size_t>(num(l.at("file")))).at("name"))) + ":" +
+           l.at("line");
+  };
+  std::map<std::string, std::vector<std::string>> spans_of;
+  for (const Attrs& l : dbg.of("line"))
+    if (l.count("span"))
+      for (long id : id_list(l.at("span"))) {
+        const Attrs& sp = dbg.of("span").at(static_cast<size_t>(id));
+        const long start = num(sp.at("start")), size = num(sp.at("size"));
+        std::ostringstream bytes;
+        bytes << std::hex;
+        for (long i = 0; i < size; ++i) bytes << ' ' << int{image.at(static_cast<size_t>(16 + start + i))};
+        spans_of[line_of(num(l.at("id")))].push_back(sp.at("seg") + " " + std::to_string(start) + bytes.str());
+      }
+  EXPECT_EQ(spans_of["main.asm:14"], std::vector<std::string>{"3 10 a9 1 85 0"});
+  EXPECT_EQ(spans_of["main.asm:15"], std::vector<std::string>{"3 14 a9 3 85 1"});
+  std::map<std::string, std::vector<std::string>> refs;
+  for (const Attrs& sym : dbg.of("sym"))
+    if (sym.count("ref"))
+      for (long id : id_list(sym.at("ref"))) refs[unquote(sym.at("name"))].push_back(line_of(id));
+  const std::map<std::string, std::vector<std::string>> wanted_refs = {
+      {"helper", {"main.asm:20"}},
+      {"helper__loop", {"helper.inc:6"}},
+      // Twice on the body line: once in each expansion.
+      {"ptr", {"main.asm:4", "main.asm:4"}},
+      {"reset", {"helper.inc:1"}},
+      {"reset__wait", {"main.asm:19"}},
+      {"SPEED", {"helper.inc:3", "main.asm:3"}},
+  };
+  EXPECT_EQ(refs, wanted_refs);
 }
 
 // Nothing else changes when the file is not asked for, and a failed assembly

@@ -64,6 +64,11 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   line_spans.clear();
   // At most one span a line: grown once, not by doubling over a large program.
   if (record_line_spans) line_spans.reserve(program_.size());
+  call_spans.clear();
+  ref_sites.clear();
+  last_call_ = nullptr;
+  // A dropped try may have placed labels this pass does not define.
+  if (record_label_segments) label_segments.assign(label_segments.size(), NO_SEGMENT);
   ++passes_run;
   if (!tentative) {
     pass_program(true);
@@ -131,6 +136,8 @@ void Assembler::pass_program(bool emit) {
   // few lines ahead.
   const bool fetch_ahead = program_.size() >= FETCH_AHEAD_LINES;
   constexpr size_t AHEAD = 8;
+  const bool track_calls = emit && record_line_spans && !macro_calls.empty();
+  size_t call = 0;
   for (size_t li = 0; li < program_.size(); ++li) {
     if (fetch_ahead && li + AHEAD < program_.size()) {
       const LineShape& next = shape_store_[program_[li + AHEAD]];
@@ -182,6 +189,10 @@ void Assembler::pass_program(bool emit) {
       continue;
     }
     const SourceLine& at = line_at(li);
+    if (track_calls) {
+      while (call < macro_calls.size() && macro_calls[call].first + macro_calls[call].count <= li) ++call;
+      in_call_ = call < macro_calls.size() && macro_calls[call].first <= li ? &macro_calls[call] : nullptr;
+    }
     try {
       handle_shaped(at, shape, emit);
     } catch (const ImageTooLarge&) {
@@ -190,6 +201,7 @@ void Assembler::pass_program(bool emit) {
       throw AsmError(format_diagnostic(at, e.message()));
     }
   }
+  in_call_ = nullptr;
   if (!stack.empty()) throw AsmError("missing ENDIF");
 }
 
@@ -232,6 +244,11 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       break;
     case LineShape::Kind::instruction:
       instruction_shaped(shape, emit);
+      if (emit && record_line_spans && !in_pseudo_) {
+        const InstrShape& is = instr_shapes_[shape.detail];
+        for (std::uint32_t k = 0; k < is.refs_count; ++k)
+          ref_sites.push_back(RefSite{ref_pool_[is.refs_at + k], line.file, line.line_no});
+      }
       break;
   }
   if (capture) line_done(line, seg, before_pc, before_len, before_emits);
@@ -256,9 +273,21 @@ void Assembler::line_done(const SourceLine& line, const Segment& before_seg, Int
     const Int at = before_pc - before_seg.origin;
     if (at > static_cast<Int>(first) && at < static_cast<Int>(before_len + data.size()))
       first = static_cast<size_t>(at);
+    const auto size = static_cast<std::uint32_t>(before_len + data.size() - first);
     line_spans.push_back(LineSpan{line.file, line.line_no, before_seg.number,
-                                  static_cast<std::uint32_t>(first),
-                                  static_cast<std::uint32_t>(before_len + data.size() - first)});
+                                  static_cast<std::uint32_t>(first), size});
+    // The invocation line spans its expansion: one span while the bytes run on.
+    if (in_call_) {
+      LineSpan* last = call_spans.empty() ? nullptr : &call_spans.back();
+      if (last_call_ == in_call_ && last->segment == before_seg.number &&
+          last->offset + last->size == first) {
+        last->size += size;
+      } else {
+        call_spans.push_back(LineSpan{in_call_->file, in_call_->line_no, before_seg.number,
+                                      static_cast<std::uint32_t>(first), size});
+        last_call_ = in_call_;
+      }
+    }
   }
 }
 
@@ -281,7 +310,10 @@ void Assembler::define_label_id(int id, Int value, const SourceLine& line) {
   def.site = DefSite{line.file, line.line_no};
   def.pass = pass_stamp;
   symbols.set(id, low_bits(value, 32));
-  if (record_label_segments && emitting_ && cur) label_segments[id] = cur->name;
+  if (record_label_segments && emitting_ && cur) {
+    if (i >= label_segments.size()) label_segments.resize(std::max(i + 1, names->size()), NO_SEGMENT);
+    label_segments[i] = cur->number;
+  }
 }
 
 void Assembler::set_constant(std::string_view name, std::string_view expr, bool emit) {

@@ -140,6 +140,17 @@ struct LineSpan {
   std::uint32_t size = 0;
 };
 
+// A line whose instruction operand names symbol `id` (the emitting pass, in
+// program order).
+struct RefSite {
+  int id = 0;
+  FilePath file;
+  std::int32_t line_no = 0;
+};
+
+// No segment: a label_segments entry for a name that is no label.
+inline constexpr std::uint32_t NO_SEGMENT = UINT32_MAX;
+
 // Made once by the engine at the end of a run (Assembler::run); everything
 // after it reads it through a const reference.
 struct AssemblyResult {
@@ -154,12 +165,19 @@ struct AssemblyResult {
   DefSites definitions;   // each label's first definition
   // By name id: the name appears in an instruction operand.
   std::vector<unsigned char> references;
-  // By name id: the segment a label was defined in (only when asked for).
-  std::unordered_map<int, std::string> label_segments;
+  // By name id: the number (result order) of the segment a label was
+  // defined in, or NO_SEGMENT (only when asked for). Flat: a large program
+  // has as many labels as lines.
+  std::vector<std::uint32_t> label_segments;
   std::map<std::string, std::string> local_expansions;  // ".name" / ".name@line" -> global name
   std::vector<std::string> dependencies;  // every file read, in order
   std::vector<std::string> warnings;
   std::vector<LineSpan> line_spans;  // only when asked for, in program order
+  // Kept with the line spans: the bytes of each macro expansion, given to the
+  // invocation line (one span while the expansion's bytes run on), and the
+  // lines that name each symbol in an instruction operand.
+  std::vector<LineSpan> call_spans;
+  std::vector<RefSite> ref_sites;
   // Kept with the line spans: each constant's first definition, and every
   // line of every macro body (where the expanded lines come from).
   DefSites constant_definitions;
@@ -167,6 +185,13 @@ struct AssemblyResult {
   int passes_run = 0;
   // Where the paths above live: the result keeps them after the engine goes.
   std::shared_ptr<const TextStore> texts;
+
+  // The segment number label `id` was defined in, if it is known.
+  std::optional<std::uint32_t> label_segment(int id) const {
+    auto i = static_cast<size_t>(id);
+    if (id < 0 || i >= label_segments.size() || label_segments[i] == NO_SEGMENT) return std::nullopt;
+    return label_segments[i];
+  }
 
   bool is_referenced(int id) const {
     auto i = static_cast<size_t>(id);

@@ -125,6 +125,7 @@ LineList Assembler::collect_macros_and_expand(LineList&& lines) {
   };
   std::vector<SourceLine> expanded;
   std::vector<Insertion> insertions;
+  macro_calls.clear();
   size_t kept = 0;
   std::string key;
   const size_t n = lines.size();
@@ -151,6 +152,11 @@ LineList Assembler::collect_macros_and_expand(LineList&& lines) {
       const size_t first =
           insertions.empty() ? 0 : insertions.back().first + insertions.back().count;
       insertions.push_back({kept, first, expanded.size() - first});
+      // In the merged list the expansion starts after the kept lines before
+      // it and the expansions before it.
+      macro_calls.push_back({static_cast<std::uint32_t>(kept + first),
+                             static_cast<std::uint32_t>(expanded.size() - first), at->file,
+                             at->line_no});
       continue;
     }
     size_t end = i + 1;
