@@ -108,6 +108,9 @@ std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTabl
   };
   auto owned = std::make_shared<Owned>();
   expr_tree::build_expr(owned->build, text, names);
+  // The parser's working room is not kept with the expression.
+  owned->build.lexed = {};
+  owned->build.has_names = {};
   owned->expr = owned->build.view();
   return std::shared_ptr<const CompiledExpr>(owned, &owned->expr);
 }

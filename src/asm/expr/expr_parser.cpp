@@ -59,7 +59,10 @@ bool binary_operator(Tok kind, int level, BinOp& op, bool& refused) {
 class Parser {
  public:
   Parser(ExprBuild& expr, const std::string& source, NameTable& names)
-      : e_(expr), src_(source), names_(names), lx_(lex_expr(source)) {}
+      : e_(expr), src_(source), names_(names), lx_(expr.lexed), has_names_(expr.has_names) {
+    lex_expr(source, lx_);
+    has_names_.clear();
+  }
 
   void run() {
     if (kind() == Tok::End) fail("empty expression");
@@ -591,10 +594,10 @@ class Parser {
   ExprBuild& e_;
   const std::string& src_;
   NameTable& names_;
-  LexedExpr lx_;
+  LexedExpr& lx_;
   size_t pos_ = 0;
   int depth_ = 0;
-  std::vector<bool> has_names_;
+  std::vector<bool>& has_names_;
 };
 
 }  // namespace

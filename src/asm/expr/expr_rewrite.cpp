@@ -34,9 +34,10 @@ std::string rewrite_trailing_h(std::string_view s) {
   return out;
 }
 
-// $FF -> 0xFF and %101 -> 0b101: the sigil only when a digit of its base follows.
-std::string rewrite_sigil(const std::string& s, char sigil, const char* prefix,
-                          bool (*is_digit)(char)) {
+// $FF -> 0xFF and %101 -> 0b101: the sigil only when a digit of its base
+// follows. In place: most texts have no sigil and are left untouched.
+void rewrite_sigil(std::string& s, char sigil, const char* prefix, bool (*is_digit)(char)) {
+  if (s.find(sigil) == std::string::npos) return;
   std::string out;
   out.reserve(s.size() + 8);
   for (size_t i = 0; i < s.size(); ++i) {
@@ -45,7 +46,7 @@ std::string rewrite_sigil(const std::string& s, char sigil, const char* prefix,
     else
       out.push_back(s[i]);
   }
-  return out;
+  s = std::move(out);
 }
 
 bool is_binary_digit(char c) { return c == '0' || c == '1'; }
@@ -54,8 +55,8 @@ bool is_binary_digit(char c) { return c == '0' || c == '1'; }
 
 std::string preprocess_expr(std::string_view expr) {
   std::string s = rewrite_trailing_h(trim_view(expr));
-  s = rewrite_sigil(s, '$', "0x", is_hex_digit);
-  s = rewrite_sigil(s, '%', "0b", is_binary_digit);
+  rewrite_sigil(s, '$', "0x", is_hex_digit);
+  rewrite_sigil(s, '%', "0b", is_binary_digit);
   // A leading "*" is the location counter; anywhere else it multiplies.
   if (!s.empty() && s[0] == '*') s.replace(0, 1, "PC");
   return s;
