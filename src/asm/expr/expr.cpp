@@ -111,6 +111,7 @@ std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTabl
   // The parser's working room is not kept with the expression.
   owned->build.lexed = {};
   owned->build.has_names = {};
+  owned->build.pending_links = {};
   owned->expr = owned->build.view();
   return std::shared_ptr<const CompiledExpr>(owned, &owned->expr);
 }

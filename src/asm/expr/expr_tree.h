@@ -93,6 +93,7 @@ struct ExprBuild {
   // compiles text after text allocates them once.
   LexedExpr lexed;
   std::vector<bool> has_names;
+  std::vector<Link> pending_links;
 
   CompiledExpr view() const {
     return CompiledExpr{prefix, root, text, nodes.data(), links.data(), messages.data()};
