@@ -94,6 +94,7 @@ struct ExprBuild {
   LexedExpr lexed;
   std::vector<bool> has_names;
   std::vector<Link> pending_links;
+  std::string rewritten;  // the text in the grammar's number forms
 
   CompiledExpr view() const {
     return CompiledExpr{prefix, root, text, nodes.data(), links.data(), messages.data()};
