@@ -12,7 +12,7 @@
 // plain instructions whose few hundred distinct line texts repeat; with more
 // files a root that includes F files, each invoking a macro many times.
 // "distinct": nearly every line different (unique labels, label arithmetic in
-// immediate and indexed operands, branches, subroutine calls,
+// immediate and indexed operands, branches back and forward, subroutine calls,
 // data lines naming labels, zero-page names defined after their use), the
 // mix of line kinds, numbers, spacing and letter case drawn from a seeded
 // generator so that no one text pattern dominates. Each size is measured twice:
@@ -220,8 +220,8 @@ long generate(const fs::path& dir, long lines, int files) {
 
 // The "distinct" shape. Both programs get the same text line for line (the
 // two dialects agree on everything used here), so the images must agree.
-// Labels d<i> open blocks of a few lines; v<k> are zero-page names defined
-// at the very end. Operands name
+// Labels d<i> open blocks of a few lines; e<i> ends a forward branch inside
+// a block; v<k> are zero-page names defined at the very end. Operands name
 // labels up to a few hundred blocks away on either side, so most references
 // are forward in the first pass. Blocks stay short enough for every branch
 // to reach, and chunks short enough to stay inside one 32 KB window.
@@ -276,6 +276,7 @@ long generate_distinct(const fs::path& dir, long lines, unsigned seed) {
     while (written - chunk_start < 3000 && written < lines) {
       line("d" + std::to_string(i) + ":");
       long body = 3 + below(6);
+      bool forward = below(3) == 0;
       for (long k = 0; k < body; ++k) {
         std::string l;
         switch (below(14)) {
@@ -301,7 +302,9 @@ long generate_distinct(const fs::path& dir, long lines, unsigned seed) {
           default: l = op("bne") + "d" + std::to_string(i); break;
         }
         line(l);
+        if (forward && k == 0) line(op("beq") + "e" + std::to_string(i));
       }
+      if (forward) line("e" + std::to_string(i) + ":");
       ++i;
     }
     line("f" + std::to_string(chunk) + ": rts");

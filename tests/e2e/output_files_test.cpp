@@ -199,7 +199,7 @@ TEST(FailingAssembly, DiagnosticWithContextAndHint) {
        "\n"
        "Hint: unknown assembler directive. Similar directives: byte, res\n"},
       {"branch", "    .org $8000\nback: NOP\n    .res 200\n    BNE back\n",
-       "ERROR: pass 1: {F}:4: branch target out of range: offset -203; allowed -128..127\n"
+       "ERROR: {F}:4: branch target out of range: offset -203; allowed -128..127\n"
        "\n"
        "      2 | back: NOP\n"
        "      3 |     .res 200\n"

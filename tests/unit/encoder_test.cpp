@@ -324,7 +324,7 @@ TEST(Encoder, SizingPassCountsWithoutEmittingAndToleratesUndefinedNames) {
     Int size;
   } cases[] = {
       {"BNE nowhere", 2},  // no value: displacement 0, no range check
-      {"BNE $9000", -1},   // a known far target still fails
+      {"BNE $9000", 2},    // out of reach: judged by the emitting pass only
       {"LDA nowhere", 3},  {"LDA nowhere,X", 3}, {"LDA <nowhere", 2},
       {"LDA (nowhere),Y", 2}, {"JMP (nowhere)", 3}, {"LDA #nowhere", 2},
       {"ASL A", 1},        {"LDA $10", 2},
@@ -367,6 +367,36 @@ TEST(Encoder, ForwardReferencesSettleOverThePasses) {
   EXPECT_EQ(r->a.symbols.get("later"), 6);
 }
 
+TEST(Encoder, BranchReachIsJudgedOnTheFinalLayoutOnly) {
+  // Zero-page names defined after their use take three bytes each until they
+  // are known, so an early pass sees a branch farther than it ends up.
+  std::string lda_run;
+  for (int i = 0; i < 130; ++i) lda_run += "  lda v1\n";
+  std::string backward_run;
+  for (int i = 0; i < 60; ++i) backward_run += "  lda v1\n";
+  struct Case {
+    std::string source;
+    size_t size;       // CODE's final size
+    size_t branch_at;  // offset of the branch opcode in CODE
+    const char* bytes;  // the branch's two bytes
+  } cases[] = {
+      // Forward: pass 2 still holds pass 1's address for skip.
+      {".segment \"CODE\", $8000\n" + lda_run + "  beq skip\n  nop\nskip:\n  rts\nv1 = $10\n",
+       264, 260, "F0 01"},
+      // Backward over forward zero-page reads: pass 1 measures them absolute.
+      {".segment \"CODE\", $8000\nback: nop\n" + backward_run + "  beq back\nv1 = $10\n", 123,
+       121, "F0 85"},
+  };
+  for (const Case& c : cases) {
+    std::string path;
+    std::unique_ptr<Assembled> r;
+    ASSERT_NO_THROW(r = assemble(c.source)) << first_error_line(c.source, &path);
+    const auto& data = r->a.segments.at("CODE").data;
+    ASSERT_EQ(data.size(), c.size);
+    EXPECT_EQ(zt::hex_bytes({data.begin() + c.branch_at, data.begin() + c.branch_at + 2}), c.bytes);
+  }
+}
+
 TEST(Encoder, ModeErrorFromTheFirstPassThatPicksIt) {
   struct Case {
     const char* source;
@@ -377,9 +407,9 @@ TEST(Encoder, ModeErrorFromTheFirstPassThatPicksIt) {
       {"  STX var,Y\nvar: NOP\n",
        "pass 1: {path}:1: STX does not support addressing mode aby: var,Y"},
       {"  NOP\n  BNE nowhere\n", "{path}:2: undefined symbol: nowhere in expression: nowhere"},
-      // The target is unknown in pass 1 and out of reach once pass 2 knows it.
+      // The target is unknown in pass 1; the reach is judged when bytes are written.
       {"  BNE far\nfar = 202\n",
-       "pass 2: {path}:1: branch target out of range: offset 200; allowed -128..127"},
+       "{path}:1: branch target out of range: offset 200; allowed -128..127"},
   };
   for (const Case& c : cases) {
     std::string path;

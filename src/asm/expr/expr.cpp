@@ -92,7 +92,8 @@ void expr_tree::build_expr_parsed(ExprBuild& e, std::string_view text, NameTable
   std::string_view s = strip_prefix(e, text);
   e.text = std::string(s);
   try {
-    expr_tree::parse_into(e, preprocess_expr(s), names);
+    preprocess_expr(s, e.rewritten);
+    expr_tree::parse_into(e, e.rewritten, names);
   } catch (const ExprSyntaxError& err) {
     compile_failure(e, err.detail);
   } catch (const std::bad_alloc&) {
@@ -108,6 +109,11 @@ std::shared_ptr<const CompiledExpr> compile_expr(std::string_view text, NameTabl
   };
   auto owned = std::make_shared<Owned>();
   expr_tree::build_expr(owned->build, text, names);
+  // The parser's working room is not kept with the expression.
+  owned->build.lexed = {};
+  owned->build.has_names = {};
+  owned->build.pending_links = {};
+  owned->build.rewritten = {};
   owned->expr = owned->build.view();
   return std::shared_ptr<const CompiledExpr>(owned, &owned->expr);
 }

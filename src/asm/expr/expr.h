@@ -24,6 +24,8 @@ struct ExprBuild;
 
 // Rewrites the assembler's number forms into the grammar's (0FFh, $FF, %101, *).
 std::string preprocess_expr(std::string_view expr);
+// The same into `out`, whose room is reused.
+void preprocess_expr(std::string_view expr, std::string& out);
 
 // Parses `text` (the full operand text, prefix included) into a compiled
 // expression, interning every name it refers to in `names`. Never throws:

@@ -83,9 +83,12 @@ std::string code_point_text(char32_t cp) {
 
 class Lexer {
  public:
-  explicit Lexer(std::string_view s) : s_(s) {}
+  Lexer(std::string_view s, LexedExpr& out) : s_(s), out_(out) {
+    out_.tokens.clear();
+    out_.strings.clear();
+  }
 
-  LexedExpr run() {
+  void run() {
     if (s_.find('\0') != std::string_view::npos) fail("null character in expression");
     while (i_ < s_.size()) {
       char c = s_[i_];
@@ -111,7 +114,6 @@ class Lexer {
     }
     if (!brackets_.empty()) fail(fmt::format("'{}' was never closed", brackets_.back()));
     out_.tokens.push_back(Token{Tok::End, false, static_cast<std::uint32_t>(s_.size()), 0, 0, 0});
-    return std::move(out_);
   }
 
  private:
@@ -450,12 +452,18 @@ class Lexer {
   std::string_view s_;
   size_t i_ = 0;
   std::string brackets_;
-  LexedExpr out_;
+  LexedExpr& out_;
 };
 
 }  // namespace
 
-LexedExpr lex_expr(std::string_view text) { return Lexer(text).run(); }
+void lex_expr(std::string_view text, LexedExpr& out) { Lexer(text, out).run(); }
+
+LexedExpr lex_expr(std::string_view text) {
+  LexedExpr out;
+  lex_expr(text, out);
+  return out;
+}
 
 std::string describe_token(std::string_view text, const Token& token) {
   if (token.kind == Tok::End) return "end of expression";

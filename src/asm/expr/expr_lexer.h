@@ -50,6 +50,8 @@ struct ExprSyntaxError {
 
 // Splits rewritten expression text into tokens. Throws ExprSyntaxError.
 LexedExpr lex_expr(std::string_view text);
+// The same into `out`, whose arrays keep their room from one text to the next.
+void lex_expr(std::string_view text, LexedExpr& out);
 
 // True when the word is one of the grammar's keywords, which never name anything.
 bool is_expr_keyword(std::string_view word);

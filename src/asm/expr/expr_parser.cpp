@@ -59,7 +59,16 @@ bool binary_operator(Tok kind, int level, BinOp& op, bool& refused) {
 class Parser {
  public:
   Parser(ExprBuild& expr, const std::string& source, NameTable& names)
-      : e_(expr), src_(source), names_(names), lx_(lex_expr(source)) {}
+      : e_(expr),
+        src_(source),
+        names_(names),
+        lx_(expr.lexed),
+        has_names_(expr.has_names),
+        pending_(expr.pending_links) {
+    lex_expr(source, lx_);
+    has_names_.clear();
+    pending_.clear();
+  }
 
   void run() {
     if (kind() == Tok::End) fail("empty expression");
@@ -131,14 +140,19 @@ class Parser {
     return fold(add(Node{NodeKind::Unary, static_cast<std::uint8_t>(op), operand, 0, 0},
                     has_names_[static_cast<size_t>(operand)]));
   }
-  // A node over links gathered by the caller (nested parsing adds links of
-  // its own, so they are appended only once all operands are parsed).
-  int linked(NodeKind k, const std::vector<Link>& links) {
+  // A node over the links its chain gathered from `from` on in the pending
+  // links (nested parsing adds links of its own, so they are appended only
+  // once all operands are parsed; a nested chain takes its own off first).
+  int linked(NodeKind k, size_t from) {
     bool names = false;
-    for (const Link& l : links) names = names || has_names_[static_cast<size_t>(l.node)];
+    for (size_t i = from; i < pending_.size(); ++i)
+      names = names || has_names_[static_cast<size_t>(pending_[i].node)];
     auto first = static_cast<std::int32_t>(e_.links.size());
-    e_.links.insert(e_.links.end(), links.begin(), links.end());
-    return fold(add(Node{k, 0, first, static_cast<std::int32_t>(links.size()), 0}, names));
+    auto count = static_cast<std::int32_t>(pending_.size() - from);
+    e_.links.insert(e_.links.end(), pending_.begin() + static_cast<std::ptrdiff_t>(from),
+                    pending_.end());
+    pending_.resize(from);
+    return fold(add(Node{k, 0, first, count, 0}, names));
   }
   // A node whose operands have no names has one fixed outcome.
   int fold(int index) {
@@ -182,9 +196,10 @@ class Parser {
   int parse_boolean(Tok word, NodeKind node_kind, int (Parser::*operand)()) {
     int first = (this->*operand)();
     if (kind() != word) return first;
-    std::vector<Link> links{{0, first}};
-    while (accept(word)) links.push_back({0, (this->*operand)()});
-    return linked(node_kind, links);
+    const size_t from = pending_.size();
+    pending_.push_back({0, first});
+    while (accept(word)) pending_.push_back({0, (this->*operand)()});
+    return linked(node_kind, from);
   }
   int parse_disjunction() {
     return parse_boolean(Tok::KwOr, NodeKind::Or, &Parser::parse_conjunction);
@@ -228,11 +243,12 @@ class Parser {
     int first = parse_binary(0);
     CmpOp op;
     if (!comparison_operator(op)) return first;
-    std::vector<Link> links{{0, first}};
+    const size_t from = pending_.size();
+    pending_.push_back({0, first});
     do {
-      links.push_back({static_cast<std::uint8_t>(op), parse_binary(0)});
+      pending_.push_back({static_cast<std::uint8_t>(op), parse_binary(0)});
     } while (comparison_operator(op));
-    return linked(NodeKind::Compare, links);
+    return linked(NodeKind::Compare, from);
   }
 
   int parse_binary(int level) {
@@ -241,17 +257,21 @@ class Parser {
     BinOp op{};
     bool refused = false;
     if (!binary_operator(kind(), level, op, refused)) return first;
-    std::vector<Link> links{{0, first}};
+    const size_t from = pending_.size();
+    pending_.push_back({0, first});
     bool any_refused = false;
     while (binary_operator(kind(), level, op, refused)) {
       advance();
       any_refused = any_refused || refused;
-      links.push_back({static_cast<std::uint8_t>(op), parse_binary(level + 1)});
+      pending_.push_back({static_cast<std::uint8_t>(op), parse_binary(level + 1)});
     }
     // The outermost operator of a chain is tested before any operand, so a
     // refused one anywhere in the chain fails before the operands are met.
-    if (any_refused) return failure(OPERATOR_NOT_ALLOWED);
-    return linked(NodeKind::Arith, links);
+    if (any_refused) {
+      pending_.resize(from);
+      return failure(OPERATOR_NOT_ALLOWED);
+    }
+    return linked(NodeKind::Arith, from);
   }
 
   int parse_factor() {
@@ -591,10 +611,11 @@ class Parser {
   ExprBuild& e_;
   const std::string& src_;
   NameTable& names_;
-  LexedExpr lx_;
+  LexedExpr& lx_;
   size_t pos_ = 0;
   int depth_ = 0;
-  std::vector<bool> has_names_;
+  std::vector<bool>& has_names_;
+  std::vector<Link>& pending_;
 };
 
 }  // namespace

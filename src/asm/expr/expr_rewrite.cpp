@@ -17,8 +17,8 @@ bool word_char_at(std::string_view s, size_t i) {
 
 // 0FFh -> 0x0FF: the longest run of hex digits before a lower-case h that
 // does not continue into a word.
-std::string rewrite_trailing_h(std::string_view s) {
-  std::string out;
+void rewrite_trailing_h(std::string_view s, std::string& out) {
+  out.clear();
   out.reserve(s.size() + 8);
   size_t run = 0;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -31,12 +31,12 @@ std::string rewrite_trailing_h(std::string_view s) {
     out.push_back(c);
     run = is_hex_digit(c) ? run + 1 : 0;
   }
-  return out;
 }
 
-// $FF -> 0xFF and %101 -> 0b101: the sigil only when a digit of its base follows.
-std::string rewrite_sigil(const std::string& s, char sigil, const char* prefix,
-                          bool (*is_digit)(char)) {
+// $FF -> 0xFF and %101 -> 0b101: the sigil only when a digit of its base
+// follows. In place: most texts have no sigil and are left untouched.
+void rewrite_sigil(std::string& s, char sigil, const char* prefix, bool (*is_digit)(char)) {
+  if (s.find(sigil) == std::string::npos) return;
   std::string out;
   out.reserve(s.size() + 8);
   for (size_t i = 0; i < s.size(); ++i) {
@@ -45,7 +45,7 @@ std::string rewrite_sigil(const std::string& s, char sigil, const char* prefix,
     else
       out.push_back(s[i]);
   }
-  return out;
+  s = std::move(out);
 }
 
 bool is_binary_digit(char c) { return c == '0' || c == '1'; }
@@ -53,10 +53,15 @@ bool is_binary_digit(char c) { return c == '0' || c == '1'; }
 }  // namespace
 
 std::string preprocess_expr(std::string_view expr) {
-  std::string s = rewrite_trailing_h(trim_view(expr));
-  s = rewrite_sigil(s, '$', "0x", is_hex_digit);
-  s = rewrite_sigil(s, '%', "0b", is_binary_digit);
+  std::string s;
+  preprocess_expr(expr, s);
+  return s;
+}
+
+void preprocess_expr(std::string_view expr, std::string& s) {
+  rewrite_trailing_h(trim_view(expr), s);
+  rewrite_sigil(s, '$', "0x", is_hex_digit);
+  rewrite_sigil(s, '%', "0b", is_binary_digit);
   // A leading "*" is the location counter; anywhere else it multiplies.
   if (!s.empty() && s[0] == '*') s.replace(0, 1, "PC");
-  return s;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "asm/expr/expr_lexer.h"
 #include "asm/expr/symbol_table.h"
 #include "base/numbers.h"
 
@@ -88,6 +89,12 @@ struct ExprBuild {
   std::vector<Node> nodes;
   std::vector<Link> links;
   std::vector<std::string> messages;
+  // The parser's working arrays, kept only for their room: a build that
+  // compiles text after text allocates them once.
+  LexedExpr lexed;
+  std::vector<bool> has_names;
+  std::vector<Link> pending_links;
+  std::string rewritten;  // the text in the grammar's number forms
 
   CompiledExpr view() const {
     return CompiledExpr{prefix, root, text, nodes.data(), links.data(), messages.data()};

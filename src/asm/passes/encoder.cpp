@@ -107,7 +107,10 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
       Int disp = 0;
       if (auto target = operand()) {
         __int128 d = static_cast<__int128>(*target) - (static_cast<__int128>(at) + 2);
-        if (d < -128 || d > 127) {
+        // A branch is two bytes whatever its target, so only the emitting
+        // pass judges the reach: a sizing pass may still hold a forward
+        // name's larger address from the pass before.
+        if (emit && (d < -128 || d > 127)) {
           throw AsmError("branch target out of range: offset " + to_decimal(d) +
                          "; allowed -128..127");
         }
