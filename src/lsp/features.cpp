@@ -125,8 +125,8 @@ Server::NameFacts Server::facts_of(const std::string& name, Program& program) {
     int id = r->names->find(name);
     if (auto v = r->symbols.get(id)) f.value = *v;
     f.constant = r->constants.get(id).has_value();
-    if (auto seg = r->label_segments.find(id); seg != r->label_segments.end())
-      f.segment = seg->second;
+    if (auto seg = r->label_segment(id); seg && *seg < r->segments.size())
+      f.segment = r->segments[*seg].name;
     const DefSite* site = nullptr;
     if (r->definitions.contains(id)) site = &r->definitions.at(id);
     else if (r->constant_definitions.contains(id)) site = &r->constant_definitions.at(id);
