@@ -12,6 +12,7 @@
 #include "lsp/protocol.h"
 #include "lsp/source_scan.h"
 #include "project/build_plan.h"
+#include "project/chr_png.h"
 #include "project/mml_compiler.h"
 #include "project/project_file.h"
 #include "project/project_paths.h"
@@ -101,6 +102,44 @@ void compile_songs(const ProgramSetup& setup, const TextOverlay& overlay,
   }
 }
 
+using Binary = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// The line of the project file that lists `png_path`, else its first line.
+int project_line_naming(const ProgramSetup& setup, const std::string& png_path,
+                        const TextOverlay& overlay) {
+  std::optional<std::string> text = text_of(setup.project_file, overlay);
+  if (!text) return 0;
+  std::string name = fs::path(png_path).lexically_relative(setup.project_dir).generic_string();
+  std::vector<std::string_view> lines = split_lines(*text);
+  for (size_t ln = 0; ln < lines.size(); ++ln)
+    if (lines[ln].find(name) != std::string_view::npos) return static_cast<int>(ln);
+  return 0;
+}
+
+// The project's PNG images turned into tiles as `build` turns them, for each
+// .chr that is missing or older than its image, by the .chr's canonical path;
+// nothing is written. An image that does not convert stops there, as the
+// build does.
+void convert_images(const ProgramSetup& setup, const TextOverlay& overlay,
+                    std::map<std::string, Binary>& tiles, std::vector<FileDiagnostic>& failures) {
+  for (const std::string& src : setup.chr_png) {
+    const std::string dst = chr_path_for_png(src);
+    std::error_code ec_src, ec_dst;
+    auto src_time = fs::last_write_time(src, ec_src);
+    auto dst_time = fs::last_write_time(dst, ec_dst);
+    if (!ec_src && !ec_dst && dst_time >= src_time) continue;
+    try {
+      if (ec_src) throw AsmError(src + ": cannot read PNG file");
+      tiles[canonical_path(dst)] =
+          std::make_shared<const std::vector<std::uint8_t>>(png_to_chr(src));
+    } catch (const std::exception& e) {
+      failures.push_back(
+          {setup.project_file, project_line_naming(setup, src, overlay), e.what(), false});
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 ProgramSetup program_setup_for(const std::string& document_path) {
@@ -113,6 +152,9 @@ ProgramSetup program_setup_for(const std::string& document_path) {
       const SectionTable& build = project.section("build");
       setup.include_paths = project_include_paths(setup.project_dir, build);
       setup.sources = project_sources_from_build(setup.project_dir, build);
+      for (const std::string& rel :
+           project_text_list(project.section("assets"), "assets", "chr_png"))
+        if (!rel.empty()) setup.chr_png.push_back(join_path(setup.project_dir, rel));
       if (setup.sources.size() > 1) {
         std::string out_dir = parent_path(project_output_path(setup.project_dir, build));
         setup.root = join_path(out_dir, COMBINED_SOURCE_NAME);
@@ -210,9 +252,11 @@ ProgramAnalysis analyse_program(const ProgramSetup& setup, const TextOverlay& ov
     out.diagnostics.push_back({setup.project_file, 0, setup.failure, false});
   // What `build` would write before assembling, made in memory instead.
   std::map<std::string, std::string> generated;
+  std::map<std::string, Binary> tiles;
   if (!setup.project_dir.empty()) {
     std::vector<FileDiagnostic> failures;
     compile_songs(setup, overlay, generated, failures);
+    if (failures.empty()) convert_images(setup, overlay, tiles, failures);
     if (!failures.empty()) {
       out.diagnostics.insert(out.diagnostics.end(), failures.begin(), failures.end());
       return out;
@@ -232,6 +276,11 @@ ProgramAnalysis analyse_program(const ProgramSetup& setup, const TextOverlay& ov
     if (auto g = generated.find(path); g != generated.end()) return g->second;
     return std::nullopt;
   };
+  if (!tiles.empty())
+    as.binary_source = [&tiles](const std::string& path) -> Binary {
+      auto t = tiles.find(path);
+      return t == tiles.end() ? nullptr : t->second;
+    };
   try {
     auto result = std::make_shared<AssemblyResult>(as.run(setup.root));
     out.files = result->dependencies;

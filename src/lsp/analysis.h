@@ -17,6 +17,7 @@ struct ProgramSetup {
   std::vector<std::string> sources;  // resolved, in build order
   std::string root;                  // the source the run starts from
   std::vector<std::string> include_paths;
+  std::vector<std::string> chr_png;  // [assets] chr_png, resolved
   std::string failure;  // the project file could not be read
 };
 // The nearest zavo_project.toml upward from the document's directory decides;

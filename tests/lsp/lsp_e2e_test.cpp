@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lsp_client.h"
+#include "png_write.h"
 #include "test_support.h"
 
 namespace {
@@ -303,6 +304,52 @@ TEST_F(LspE2E, SeveralSourcesAndSongsAsTheBuildCombinesThem) {
   EXPECT_TRUE(value.starts_with("**test_song** (label)\n\nvalue: `$")) << value;
   EXPECT_NE(value.find("defined in assets/mml/test_song.inc:"), std::string::npos) << value;
   EXPECT_FALSE(fs::exists(song_inc));
+}
+
+// The tiles `build` would convert from the project's images are made in
+// memory: a missing or older .chr is neither needed nor written, and an image
+// that does not convert is reported on the project file's line naming it.
+TEST_F(LspE2E, ImagesBecomeTilesAsTheBuildConvertsThem) {
+  zt::TempDir dir;
+  const std::string toml = "[assets]\nchr_png = [\"art/tile.png\"]\n";
+  const std::string main_src =
+      "  .org $8000\ntiles: .incbin \"art/tile.chr\"\nafter: JMP tiles\n  JMP after\n";
+  dir.write("game/zavo_project.toml", toml);
+  dir.write("game/main.asm", main_src);
+  std::vector<std::uint8_t> px(64, 1);  // one 8x8 tile: 16 bytes
+  std::vector<std::uint8_t> png = zt::png_indexed(8, 8, px, {{0, 0, 0}, {255, 255, 255}});
+  dir.write("game/art/tile.png", std::string(png.begin(), png.end()));
+  const fs::path game = dir / "game", chr = game / "art/tile.chr";
+  const TextPosition after = find_position(main_src, "after:", 0, 0);
+
+  LspClient c;
+  c.initialize();
+  open(c, game / "main.asm", main_src);
+  EXPECT_EQ(c.wait_notification("textDocument/publishDiagnostics"),
+            published(game / "main.asm", Json::array()));
+  // An older .chr of another length on disk: the image wins, as in a build.
+  zt::write_file(chr, std::string(32, '\0'));
+  fs::last_write_time(chr, fs::last_write_time(game / "art/tile.png") - std::chrono::hours(1));
+  for (int version : {2, 3}) {
+    if (version == 3) fs::remove(chr);
+    change(c, game / "main.asm", main_src, version);
+    c.wait_notification("textDocument/publishDiagnostics");
+    Json hover = c.request("textDocument/hover", at(game / "main.asm", after));
+    std::string value = hover["result"]["contents"]["value"];
+    EXPECT_TRUE(value.starts_with("**after** (label)\n\nvalue: `$8010 (32784)`")) << value;
+  }
+  EXPECT_FALSE(fs::exists(chr));
+
+  dir.write("game/art/tile.png", "not png!");
+  change(c, game / "main.asm", main_src, 4);
+  Json failure = c.wait_notification("textDocument/publishDiagnostics");
+  if (failure["params"]["uri"] == file_uri(game / "main.asm"))  // cleared, when it had any
+    failure = c.wait_notification("textDocument/publishDiagnostics");
+  EXPECT_EQ(failure,
+            published(game / "zavo_project.toml",
+                      Json::array({diagnostic(toml, 1, 1,
+                                              (game / "art/tile.png").string() +
+                                                  ": not a PNG file")})));
 }
 
 TEST_F(LspE2E, HoverShowsValuesModesDirectivesAndSdkDocs) {

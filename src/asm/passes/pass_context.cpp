@@ -62,13 +62,17 @@ bool PassContext::is_symbol_ref(std::string_view name) const {
 }
 
 std::string PassContext::find_include(const std::string& name, const std::string& current_dir) const {
-  return find_include_file(name, current_dir, include_paths);
+  if (!binary_source) return find_include_file(name, current_dir, include_paths);
+  return find_include_file(name, current_dir, include_paths, [this](const std::string& canon) {
+    return binary_source(canon) != nullptr;
+  });
 }
 
 std::shared_ptr<const std::vector<std::uint8_t>> PassContext::binary_file(const std::string& path) {
   if (std::find(dependencies.begin(), dependencies.end(), path) == dependencies.end())
     dependencies.push_back(path);
   auto& cached = binary_files[path];
+  if (!cached && binary_source) cached = binary_source(path);
   if (!cached) cached = std::make_shared<const std::vector<std::uint8_t>>(read_binary_file(path));
   return cached;
 }

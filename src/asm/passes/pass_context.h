@@ -6,6 +6,7 @@
 // handing a handler this instead of the whole assembler costs nothing per
 // byte or per line.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -38,6 +39,11 @@ class PassContext {
   std::vector<std::string> dependencies;   // every file read, in order
   // INCBIN file contents by canonical path: each file is read once per run.
   std::unordered_map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> binary_files;
+  // When set, asked first for a binary file's contents by canonical path (the
+  // language server's tiles converted from images, never written); nothing
+  // means the file on disk.
+  std::function<std::shared_ptr<const std::vector<std::uint8_t>>(const std::string& path)>
+      binary_source;
 
   // ---- Location counter and segments -----------------------------------
   void select_segment(const std::string& name, std::optional<Int> origin = std::nullopt,
