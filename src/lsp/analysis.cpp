@@ -104,12 +104,12 @@ void compile_songs(const ProgramSetup& setup, const TextOverlay& overlay,
 
 using Binary = std::shared_ptr<const std::vector<std::uint8_t>>;
 
-// The line of the project file that lists `png_path`, else its first line.
-int project_line_naming(const ProgramSetup& setup, const std::string& png_path,
+// The line of the project file that lists `path`, else its first line.
+int project_line_naming(const ProgramSetup& setup, const std::string& path,
                         const TextOverlay& overlay) {
   std::optional<std::string> text = text_of(setup.project_file, overlay);
   if (!text) return 0;
-  std::string name = fs::path(png_path).lexically_relative(setup.project_dir).generic_string();
+  std::string name = fs::path(path).lexically_relative(setup.project_dir).generic_string();
   std::vector<std::string_view> lines = split_lines(*text);
   for (size_t ln = 0; ln < lines.size(); ++ln)
     if (lines[ln].find(name) != std::string_view::npos) return static_cast<int>(ln);
@@ -261,8 +261,20 @@ ProgramAnalysis analyse_program(const ProgramSetup& setup, const TextOverlay& ov
       out.diagnostics.insert(out.diagnostics.end(), failures.begin(), failures.end());
       return out;
     }
-    if (setup.sources.size() > 1)
+    if (setup.sources.size() > 1) {
+      try {
+        check_combined_sources(setup.sources);
+      } catch (const std::exception& e) {
+        const std::string message = e.what();
+        std::string named;  // the source the message ends with
+        for (const std::string& src : setup.sources)
+          if (message.ends_with(src)) named = src;
+        out.diagnostics.push_back(
+            {setup.project_file, project_line_naming(setup, named, overlay), message, false});
+        return out;
+      }
       generated[canonical_path(setup.root)] = combined_source_text(setup.sources);
+    }
   }
   Assembler as(setup.include_paths);
   as.record_label_segments = true;

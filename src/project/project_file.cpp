@@ -156,9 +156,7 @@ std::string combined_source_text(const std::vector<std::string>& sources) {
   return text;
 }
 
-std::string make_combined_source(const std::vector<std::string>& sources,
-                                 const std::string& out_path) {
-  make_directories(parent_path(out_path));
+void check_combined_sources(const std::vector<std::string>& sources) {
   for (const std::string& src : sources) {
     std::error_code ec;
     if (!std::filesystem::exists(src, ec)) throw AsmError("source file not found: " + src);
@@ -171,6 +169,12 @@ std::string make_combined_source(const std::vector<std::string>& sources,
       throw AsmError("source path cannot be named in an include line: " + src);
     }
   }
+}
+
+std::string make_combined_source(const std::vector<std::string>& sources,
+                                 const std::string& out_path) {
+  make_directories(parent_path(out_path));
+  check_combined_sources(sources);
   write_file_atomic(out_path, combined_source_text(sources));
   return out_path;
 }

@@ -44,6 +44,9 @@ std::vector<std::string> project_sources_from_build(const std::string& project_d
 std::string quote_asm_path(const std::string& path);
 // The combined source's text for the given sources.
 std::string combined_source_text(const std::vector<std::string>& sources);
+// Throws when a source is missing or its path cannot be named in an include
+// line (the combined source could not name it).
+void check_combined_sources(const std::vector<std::string>& sources);
 // Checks the sources and writes the combined source to out_path; returns it.
 std::string make_combined_source(const std::vector<std::string>& sources,
                                  const std::string& out_path);

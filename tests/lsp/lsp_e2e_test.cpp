@@ -73,6 +73,16 @@ Json published(const fs::path& path, Json diagnostics) {
           {"params", {{"uri", file_uri(path)}, {"diagnostics", std::move(diagnostics)}}}};
 }
 
+// The next diagnostics published for `path`, passing over those for other
+// files (a file's earlier warnings cleared, in whatever order).
+Json publication_for(LspClient& c, const fs::path& path) {
+  for (int i = 0; i < 3; ++i) {
+    Json p = c.wait_notification("textDocument/publishDiagnostics");
+    if (p["params"]["uri"] == file_uri(path)) return p;
+  }
+  return nullptr;
+}
+
 const std::string SEGMENTS_WARNING =
     "multiple output segments detected; default binary concatenates segments in declaration "
     "order";
@@ -285,6 +295,15 @@ TEST_F(LspE2E, SeveralSourcesAndSongsAsTheBuildCombinesThem) {
                        at(main_src, find_position(text, "JSR game_init", 0, 5)));
   EXPECT_EQ(def["result"], location_of(multi / "src/game.asm", "game_init:", 0, 0, 9));
   EXPECT_FALSE(fs::exists(multi / "build/__zavo_combined.asm"));
+  // A source gone: the build's own message, on the project file's line naming it.
+  fs::rename(multi / "src/game.asm", multi / "src/game.bak");
+  change(c, main_src, text, 2);
+  Json gone = publication_for(c, multi / "zavo_project.toml");
+  const std::string toml = zt::read_file(multi / "zavo_project.toml");
+  EXPECT_EQ(gone, published(multi / "zavo_project.toml",
+                            Json::array({diagnostic(toml, find_position(toml, "sources =", 0, 0).line,
+                                                    1, "source file not found: " +
+                                                           (multi / "src/game.asm").string())})));
 
   ASSERT_EQ(zt::run_zavo({"new", "song", "--target", "nes-nrom", "--template", "mml_sound"},
                          tmp.path())
@@ -295,8 +314,8 @@ TEST_F(LspE2E, SeveralSourcesAndSongsAsTheBuildCombinesThem) {
   ASSERT_FALSE(fs::exists(song_inc));
   const std::string song_text = zt::read_file(song_main);
   open(c, song_main, song_text);
-  Json song = c.wait_notification("textDocument/publishDiagnostics");
-  EXPECT_EQ(song["params"]["uri"], file_uri(song_main));
+  Json song = publication_for(c, song_main);
+  ASSERT_TRUE(song.is_object());
   for (const Json& d : song["params"]["diagnostics"]) EXPECT_EQ(d["severity"], 2) << d;
   Json hover = c.request("textDocument/hover",
                          at(song_main, find_position(song_text, "APU_MUSIC_START test_song", 0, 18)));
@@ -342,9 +361,7 @@ TEST_F(LspE2E, ImagesBecomeTilesAsTheBuildConvertsThem) {
 
   dir.write("game/art/tile.png", "not png!");
   change(c, game / "main.asm", main_src, 4);
-  Json failure = c.wait_notification("textDocument/publishDiagnostics");
-  if (failure["params"]["uri"] == file_uri(game / "main.asm"))  // cleared, when it had any
-    failure = c.wait_notification("textDocument/publishDiagnostics");
+  Json failure = publication_for(c, game / "zavo_project.toml");
   EXPECT_EQ(failure,
             published(game / "zavo_project.toml",
                       Json::array({diagnostic(toml, 1, 1,
