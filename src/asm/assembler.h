@@ -225,7 +225,7 @@ class Assembler : private RunTextStore, public PassContext {
   // The handlers' analyses, by a shape's `detail`.
   StableVector<InstrShape> instr_shapes_;
   std::vector<int> ref_pool_;  // the name ids instruction operands refer to
-  std::deque<DirectiveShape> dir_shapes_;
+  DirectiveStore dir_store_;
   std::vector<std::shared_ptr<const PseudoExpansion>> pseudo_shapes_;
   // The program after the text stages, four bytes a line: its shape number,
   // whose key is the line's text. Where lines come from is kept by runs of
