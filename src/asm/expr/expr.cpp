@@ -276,17 +276,19 @@ std::string_view ExprCache::compile(std::string_view text) {
   CompiledExpr& e = store_.push_back(CompiledExpr{});
   b.clear();
   const std::string_view stripped = strip_prefix(b, text);
+  // One copy keys the map and holds the expression's text (trimmed, prefix
+  // removed), which lies inside it.
+  const std::string_view key = chars_.copy(text);
+  e.text = key.substr(static_cast<size_t>(stripped.data() - text.data()), stripped.size());
   expr_tree::Node node;
   if (read_name_offset(stripped, *names_, node)) {
     e.prefix = b.prefix;
-    e.text = chars_.copy(stripped);
     e.root = 0;
     e.nodes = nodes_.copy(&node, 1);
-    return e.text == text ? e.text : chars_.copy(text);
+    return key;
   }
   expr_tree::build_expr(b, text, *names_);
   e.prefix = b.prefix;
-  e.text = chars_.copy(b.text);
   if (std::optional<expr_tree::Node> one = name_offset(b)) {
     e.root = 0;
     e.nodes = nodes_.copy(&*one, 1);
@@ -296,7 +298,5 @@ std::string_view ExprCache::compile(std::string_view text) {
     e.links = links_.copy(b.links.data(), b.links.size());
   }
   if (!b.messages.empty()) e.messages = messages_.emplace_back(std::move(b.messages)).data();
-  // Operands usually arrive trimmed and without a prefix: then the compiled
-  // text itself can key the map.
-  return e.text == text ? e.text : chars_.copy(text);
+  return key;
 }
