@@ -222,10 +222,17 @@ class Assembler : private RunTextStore, public PassContext {
   std::uint32_t op_number(std::string&& text);
   std::unordered_map<std::string, std::uint32_t> op_ids_;
   std::vector<std::string_view> op_texts_;  // views op_ids_'s keys
+  // Each first word as written: how the line handler sees it, and its number.
+  struct OpSpelling {
+    LineShape::Kind kind;
+    std::uint32_t op_id;
+  };
+  OpSpelling classify_op(std::string_view op);
+  absl::flat_hash_map<std::string, OpSpelling> op_spellings_;
   // The handlers' analyses, by a shape's `detail`.
   StableVector<InstrShape> instr_shapes_;
   std::vector<int> ref_pool_;  // the name ids instruction operands refer to
-  std::deque<DirectiveShape> dir_shapes_;
+  DirectiveStore dir_store_;
   std::vector<std::shared_ptr<const PseudoExpansion>> pseudo_shapes_;
   // The program after the text stages, four bytes a line: its shape number,
   // whose key is the line's text. Where lines come from is kept by runs of

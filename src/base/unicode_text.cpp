@@ -67,7 +67,7 @@ char32_t decode_before(std::string_view s, size_t i, size_t& len) {
   return cp;
 }
 
-std::string_view trim_left_view(std::string_view s) {
+std::string_view text_detail::trim_left_scan(std::string_view s) {
   size_t i = 0;
   while (i < s.size()) {
     auto c = static_cast<unsigned char>(s[i]);
@@ -83,7 +83,7 @@ std::string_view trim_left_view(std::string_view s) {
   return s.substr(i);
 }
 
-std::string_view trim_right_view(std::string_view s) {
+std::string_view text_detail::trim_right_scan(std::string_view s) {
   size_t end = s.size();
   while (end > 0) {
     auto c = static_cast<unsigned char>(s[end - 1]);
@@ -99,7 +99,6 @@ std::string_view trim_right_view(std::string_view s) {
   return s.substr(0, end);
 }
 
-std::string_view trim_view(std::string_view s) { return trim_right_view(trim_left_view(s)); }
 
 namespace {
 

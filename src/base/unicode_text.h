@@ -28,9 +28,24 @@ char32_t decode_at(std::string_view s, size_t i, size_t& len);
 // Decodes the code point that ends just before byte offset i.
 char32_t decode_before(std::string_view s, size_t i, size_t& len);
 
-std::string_view trim_view(std::string_view s);
-std::string_view trim_left_view(std::string_view s);
-std::string_view trim_right_view(std::string_view s);
+// The trims: most texts start and end with a plain ASCII character and are
+// returned at once; the rest take the Unicode-aware scan.
+namespace text_detail {
+std::string_view trim_left_scan(std::string_view s);
+std::string_view trim_right_scan(std::string_view s);
+// An ASCII byte that is not white space: a trim stops at it.
+inline bool stops_trim(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 0x80 && !is_ascii_space(u);
+}
+}  // namespace text_detail
+inline std::string_view trim_left_view(std::string_view s) {
+  return !s.empty() && text_detail::stops_trim(s.front()) ? s : text_detail::trim_left_scan(s);
+}
+inline std::string_view trim_right_view(std::string_view s) {
+  return !s.empty() && text_detail::stops_trim(s.back()) ? s : text_detail::trim_right_scan(s);
+}
+inline std::string_view trim_view(std::string_view s) { return trim_right_view(trim_left_view(s)); }
 inline std::string trim(std::string_view s) { return std::string(trim_view(s)); }
 
 // Unicode upper/lower case mapping, code point by code point.

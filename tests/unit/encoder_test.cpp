@@ -449,6 +449,17 @@ TEST(Encoder, MarkRefsFindsIdentifiersButNotRegistersOrHexNumbers) {
     size_t marked = 0;
     for (unsigned char m : a.symbol_refs) marked += m;
     EXPECT_EQ(marked, std::set<std::string>(c.names.begin(), c.names.end()).size()) << c.expr;
+
+    // The analysis keeps the same names, whether the operand is read plainly
+    // (a name, a number) or compiled.
+    if (*c.expr == 0) continue;
+    PassContext b;
+    std::vector<int> pool;
+    InstrShape shape = analyse_instruction(b, "LDA", c.expr, pool);
+    got.clear();
+    for (std::uint32_t k = 0; k < shape.refs_count; ++k)
+      got.emplace_back(b.names->name(pool[shape.refs_at + k]));
+    EXPECT_EQ(got, c.names) << "LDA " << c.expr;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -472,6 +474,43 @@ TEST(Expr, CacheParsesEachTextOnce) {
   SymbolTable symbols(names);
   symbols.set("label", 41);
   EXPECT_EQ(evaluate_expr(cache.get("label + 1"), symbols, 0, true), 42);
+}
+
+// The cache stores "name+number" and "name-number" as one node; every text
+// must evaluate to what the full tree gives, failures and their messages
+// included.
+TEST(Expr, CachedFormsEvaluateAsTheTree) {
+  const char* texts[] = {"label+1", "label - $10", "<(label+%101)", ">(label-300)", "label+0",
+                         "missing+1", "label*2", "2+label", "label+1+2", "label-(1)", "big+1",
+                         "small-1", "small+1", "-label+1", " ( label + $1F ) ", "label +\t2",
+                         "label+%101", "label-%0", "(label+1", "label+1)", "label+007", "label+0",
+                         "label+$", "label+%", "label+1h", "ah+1", "PC+1", "and+1", "label+-1",
+                         "label+99999999999", "label+$123456789", "<label+1", "> (label - 1)"};
+  const Int max = std::numeric_limits<Int>::max(), min = std::numeric_limits<Int>::min();
+  auto names = std::make_shared<NameTable>();
+  ExprCache cache(names);
+  SymbolTable symbols(names);
+  symbols.set("label", 0x1234);
+  symbols.set("big", max);
+  symbols.set("small", min);
+  auto outcome = [&](const CompiledExpr& e, bool required) {
+    try {
+      std::optional<Int> v = evaluate_expr(e, symbols, 0, required);
+      return v ? std::to_string(*v) : std::string("none");
+    } catch (const AsmError& err) {
+      return "error: " + err.message();
+    }
+  };
+  for (const char* t : texts) {
+    for (bool required : {true, false}) {
+      const std::string tree = outcome(*compile_expr(t, *names), required);
+      EXPECT_EQ(outcome(cache.get(t), required), tree) << t;
+    }
+  }
+  EXPECT_EQ(outcome(cache.get("label - $10"), true), std::to_string(0x1224));
+  EXPECT_EQ(outcome(cache.get("big+1"), true),
+            "error: bad expression \"big+1\": result of '+' out of the 64-bit range");
+  EXPECT_EQ(outcome(cache.get("missing+1"), false), "none");
 }
 
 // Plain names and numbers skip the parser; what they compile to must be what

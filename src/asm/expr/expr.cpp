@@ -79,6 +79,67 @@ bool build_simple(expr_tree::ExprBuild& e, std::string_view s, NameTable& names)
   return true;
 }
 
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// "name+number" or "name-number", in parentheses or not: read straight from
+// the text as the one node the parser's tree folds to (see name_offset). Only
+// forms the rewrites and the grammar read plainly: an ASCII name that is no
+// keyword and does not end in "h", a number in decimal without a leading
+// zero, "$" hex or "%" binary, short enough not to overflow. Anything else
+// returns false and takes the parser.
+bool read_name_offset(std::string_view s, NameTable& names, expr_tree::Node& out) {
+  size_t i = 0;
+  auto skip_blanks = [&] {
+    while (i < s.size() && blank(s[i])) ++i;
+  };
+  const bool paren = !s.empty() && s[0] == '(';
+  if (paren) {
+    ++i;
+    skip_blanks();
+  }
+  const size_t name_at = i;
+  if (i >= s.size() || !ascii_word_start(s[i])) return false;
+  while (i < s.size() && (ascii_word_start(s[i]) || ascii_digit(s[i]))) ++i;
+  const std::string_view name = s.substr(name_at, i - name_at);
+  if (name.back() == 'h' || name == "PC" || is_expr_keyword(name)) return false;
+  skip_blanks();
+  if (i >= s.size() || (s[i] != '+' && s[i] != '-')) return false;
+  const auto op = s[i] == '+' ? expr_tree::BinOp::Add : expr_tree::BinOp::Sub;
+  ++i;
+  skip_blanks();
+  if (i >= s.size()) return false;
+  int base = 10;
+  size_t max_digits = 9;
+  if (s[i] == '$') {
+    base = 16;
+    max_digits = 8;
+    ++i;
+  } else if (s[i] == '%') {
+    base = 2;
+    max_digits = 32;
+    ++i;
+  }
+  const size_t digits_at = i;
+  Int v = 0;
+  for (; i < s.size(); ++i) {
+    const int d = hex_value(s[i]);
+    if (d < 0 || d >= base) break;
+    v = v * base + d;
+  }
+  const size_t digits = i - digits_at;
+  if (digits == 0 || digits > max_digits) return false;
+  if (base == 10 && s[digits_at] == '0' && digits > 1) return false;
+  skip_blanks();
+  if (paren) {
+    if (i >= s.size() || s[i] != ')') return false;
+    ++i;
+  }
+  if (i != s.size()) return false;
+  out = expr_tree::Node{expr_tree::NodeKind::NameOffset, static_cast<std::uint8_t>(op),
+                        names.intern(name), 0, v};
+  return true;
+}
+
 }  // namespace
 
 void expr_tree::build_expr(ExprBuild& e, std::string_view text, NameTable& names) {
@@ -139,6 +200,14 @@ std::optional<Int> evaluate_expr(const CompiledExpr& e, const SymbolTable& symbo
   if (root.kind == expr_tree::NodeKind::Name) {
     if (std::optional<Int> v = symbols.get(root.a)) return with_prefix(e, *v);
   }
+  if (root.kind == expr_tree::NodeKind::NameOffset) {
+    Int sum;
+    if (std::optional<Int> v = symbols.get(root.a);
+        v && !(root.op == static_cast<std::uint8_t>(expr_tree::BinOp::Add)
+                   ? __builtin_add_overflow(*v, root.value, &sum)
+                   : __builtin_sub_overflow(*v, root.value, &sum)))
+      return with_prefix(e, sum);
+  }
   Int value = 0;
   expr_tree::Outcome outcome;
   switch (expr_tree::eval_node(e, e.root, &symbols, pc, value, outcome)) {
@@ -182,17 +251,52 @@ std::optional<PlainOperand> ExprCache::plain(std::string_view text) {
   return std::nullopt;  // PC: its value is the location counter's
 }
 
+namespace {
+
+// A name plus or minus a number, the usual operand beyond a plain name, as
+// the one node that evaluates it the same way; nullopt for any other tree.
+std::optional<expr_tree::Node> name_offset(const expr_tree::ExprBuild& b) {
+  using expr_tree::NodeKind;
+  const expr_tree::Node& root = b.nodes[static_cast<size_t>(b.root)];
+  if (root.kind != NodeKind::Arith || root.n != 2) return std::nullopt;
+  const expr_tree::Link* links = &b.links[static_cast<size_t>(root.a)];
+  const expr_tree::Node& left = b.nodes[static_cast<size_t>(links[0].node)];
+  const expr_tree::Node& right = b.nodes[static_cast<size_t>(links[1].node)];
+  const auto op = static_cast<expr_tree::BinOp>(links[1].op);
+  if (left.kind != NodeKind::Name || right.kind != NodeKind::Const ||
+      (op != expr_tree::BinOp::Add && op != expr_tree::BinOp::Sub))
+    return std::nullopt;
+  return expr_tree::Node{NodeKind::NameOffset, links[1].op, left.a, 0, right.value};
+}
+
+}  // namespace
+
 std::string_view ExprCache::compile(std::string_view text) {
   expr_tree::ExprBuild& b = *build_;
-  expr_tree::build_expr(b, text, *names_);
   CompiledExpr& e = store_.push_back(CompiledExpr{});
+  b.clear();
+  const std::string_view stripped = strip_prefix(b, text);
+  // One copy keys the map and holds the expression's text (trimmed, prefix
+  // removed), which lies inside it.
+  const std::string_view key = chars_.copy(text);
+  e.text = key.substr(static_cast<size_t>(stripped.data() - text.data()), stripped.size());
+  expr_tree::Node node;
+  if (read_name_offset(stripped, *names_, node)) {
+    e.prefix = b.prefix;
+    e.root = 0;
+    e.nodes = nodes_.copy(&node, 1);
+    return key;
+  }
+  expr_tree::build_expr(b, text, *names_);
   e.prefix = b.prefix;
-  e.root = b.root;
-  e.text = chars_.copy(b.text);
-  e.nodes = nodes_.copy(b.nodes.data(), b.nodes.size());
-  e.links = links_.copy(b.links.data(), b.links.size());
+  if (std::optional<expr_tree::Node> one = name_offset(b)) {
+    e.root = 0;
+    e.nodes = nodes_.copy(&*one, 1);
+  } else {
+    e.root = b.root;
+    e.nodes = nodes_.copy(b.nodes.data(), b.nodes.size());
+    e.links = links_.copy(b.links.data(), b.links.size());
+  }
   if (!b.messages.empty()) e.messages = messages_.emplace_back(std::move(b.messages)).data();
-  // Operands usually arrive trimmed and without a prefix: then the compiled
-  // text itself can key the map.
-  return e.text == text ? e.text : chars_.copy(text);
+  return key;
 }

@@ -126,6 +126,18 @@ struct Walk {
     return eval(index, out);
   }
 
+  Status eval_name_offset(const Node& n, Int& out) const {
+    Int v = 0;
+    if (Status s = lookup(n, v); s != Status::Ok) return s;
+    ArithFailure f = apply(static_cast<BinOp>(n.op), v, n.value, out);
+    if (f != ArithFailure::None) {
+      outcome.arith = f;
+      outcome.op = n.op;
+      return Status::Failed;
+    }
+    return Status::Ok;
+  }
+
   Status eval(std::int32_t index, Int& out) const {
     const Node& n = e.nodes[static_cast<size_t>(index)];
     switch (n.kind) {
@@ -138,6 +150,7 @@ struct Walk {
       case NodeKind::And:
       case NodeKind::Or: return eval_boolean(n, out);
       case NodeKind::Compare: return eval_compare(n, out);
+      case NodeKind::NameOffset: return eval_name_offset(n, out);
     }
     outcome.fail_message = -1;
     return Status::Failed;

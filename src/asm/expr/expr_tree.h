@@ -25,6 +25,8 @@ enum class NodeKind : std::uint8_t {
   Or,
   Compare,  // links [a, a+n): links[a] is the first operand; each later link
             // carries the operator between it and the link before
+  NameOffset,  // a = name id, op = BinOp (Add or Sub), value: the name op value.
+               // Only in stored expressions: the usual "label+1" as one node.
 };
 
 enum class UnaryOp : std::uint8_t { Neg, Pos, Invert, Not };

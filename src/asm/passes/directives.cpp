@@ -88,113 +88,147 @@ Int file_position(Int p, Int length) {
 
 }  // namespace
 
-DirectiveShape analyse_directive(PassContext& as, std::string_view op, std::string_view rest) {
+std::uint32_t analyse_directive(PassContext& as, DirectiveStore& store, std::string_view op,
+                                std::string_view rest) {
   DirectiveShape d;
-  d.op = op;
   d.kind = kind_of(op);
-  std::vector<std::string> args = split_args(rest);
-  auto compile = [&](const std::string& text) { return &as.compiled(text); };
-  auto need = [&](const char* what) {
-    if (args.empty()) d.error = what;
+  std::vector<std::string_view>& args = store.args;
+  split_args_view(rest, args);
+  auto compile = [&](std::string_view text) { return &as.compiled(text); };
+  auto fail = [&](std::string text) { store.extra_of(d).error = std::move(text); };
+  // The arguments go at the end of the array for the kind.
+  auto add_expr = [&](std::string_view text) {
+    if (d.count++ == 0) d.at = static_cast<std::uint32_t>(store.exprs.size());
+    store.exprs.push_back(compile(text));
+  };
+  auto add_bytes = [&](std::string_view token, std::optional<std::string>& error) {
+    const auto at = static_cast<std::uint32_t>(store.bytes.size());
+    std::vector<Int> bytes = string_bytes(token, error);
+    store.bytes.insert(store.bytes.end(), bytes.begin(), bytes.end());
+    return at;
   };
 
   switch (d.kind) {
-    case DirectiveKind::segment:
+    case DirectiveKind::segment: {
       if (args.empty()) {
-        d.error = "SEGMENT needs a name";
+        fail("SEGMENT needs a name");
         break;
       }
-      d.name = unquoted(args[0]);
+      DirectiveExtra& x = store.extra_of(d);
+      x.name = unquoted(args[0]);
       for (size_t i = 1; i < args.size(); ++i) {
         SegmentOption o;
-        const std::string& a = args[i];
+        const std::string_view a = args[i];
         size_t eq = a.find('=');
-        if (eq == std::string::npos) {
+        if (eq == std::string_view::npos) {
           o.value = compile(a);
         } else {
-          o.key_text = to_lower(trim_view(std::string_view(a).substr(0, eq)));
-          o.value = compile(trim(std::string_view(a).substr(eq + 1)));
+          o.key_text = to_lower(trim_view(a.substr(0, eq)));
+          o.value = compile(trim_view(a.substr(eq + 1)));
           o.key = o.key_text == "origin" ? SegmentOption::Key::origin
                   : o.key_text == "size" ? SegmentOption::Key::size
                   : o.key_text == "fill" ? SegmentOption::Key::fill
                                          : SegmentOption::Key::unknown;
         }
-        d.options.push_back(std::move(o));
+        x.options.push_back(std::move(o));
       }
       break;
+    }
     case DirectiveKind::org:
-      if (args.empty()) d.error = "ORG needs address";
-      else d.exprs.push_back(compile(args[0]));
+      if (args.empty()) fail("ORG needs address");
+      else add_expr(args[0]);
       break;
     case DirectiveKind::byte:
-      for (const std::string& a : args) {
+      d.at = static_cast<std::uint32_t>(store.items.size());
+      d.count = static_cast<std::uint32_t>(args.size());
+      for (const std::string_view a : args) {
         DataItem item;
-        if (!a.empty() && (a[0] == '\'' || a[0] == '"')) item.bytes = string_bytes(a, item.error);
-        else item.expr = compile(a);
-        d.items.push_back(std::move(item));
+        if (!a.empty() && (a[0] == '\'' || a[0] == '"')) {
+          std::optional<std::string> error;
+          item.at = add_bytes(a, error);
+          item.count = static_cast<std::uint32_t>(store.bytes.size() - item.at);
+          if (error) {
+            item.at = static_cast<std::uint32_t>(store.failures.size());
+            item.count = DataItem::FAILS;
+            store.failures.push_back(std::move(*error));
+          }
+        } else {
+          item.expr = compile(a);
+        }
+        store.items.push_back(item);
       }
       break;
     case DirectiveKind::word:
-      for (const std::string& a : args) d.exprs.push_back(compile(a));
+      for (const std::string_view a : args) add_expr(a);
       break;
-    case DirectiveKind::ascii:
-      for (const std::string& a : args) {
-        std::vector<Int> bytes = string_bytes(a, d.error);
-        if (d.error) break;
-        d.text_bytes.insert(d.text_bytes.end(), bytes.begin(), bytes.end());
+    case DirectiveKind::ascii: {
+      d.at = static_cast<std::uint32_t>(store.bytes.size());
+      std::optional<std::string> error;
+      for (const std::string_view a : args) {
+        add_bytes(a, error);
+        if (error) break;
       }
+      d.count = static_cast<std::uint32_t>(store.bytes.size() - d.at);
+      if (error) fail(std::move(*error));
       break;
+    }
     case DirectiveKind::res:
     case DirectiveKind::align:
-      need(d.kind == DirectiveKind::res ? "RES needs count" : "ALIGN needs boundary");
-      for (size_t i = 0; i < args.size() && i < 2; ++i) d.exprs.push_back(compile(args[i]));
+      if (args.empty()) fail(d.kind == DirectiveKind::res ? "RES needs count" : "ALIGN needs boundary");
+      for (size_t i = 0; i < args.size() && i < 2; ++i) add_expr(args[i]);
       break;
     case DirectiveKind::incbin:
       if (args.empty()) {
-        d.error = "INCBIN needs filename";
+        fail("INCBIN needs filename");
         break;
       }
-      d.name = unquoted(args[0]);
-      for (size_t i = 1; i < args.size() && i < 3; ++i) d.exprs.push_back(compile(args[i]));
+      store.extra_of(d).name = unquoted(args[0]);
+      for (size_t i = 1; i < args.size() && i < 3; ++i) add_expr(args[i]);
       break;
     case DirectiveKind::assert_: {
-      std::string expr = args.empty() ? std::string("0") : args[0];
-      d.exprs.push_back(compile(expr));
-      d.message = args.size() > 1 ? unquoted(args[1]) : expr;
+      const std::string_view expr = args.empty() ? std::string_view("0") : args[0];
+      std::string message = args.size() > 1 ? unquoted(args[1]) : std::string(expr);
+      add_expr(expr);
+      store.extra_of(d).message = std::move(message);
       break;
     }
     case DirectiveKind::ines:
-      if (args.empty()) d.error = ascii_upper(op[0] == '.' ? op.substr(1) : op) + " needs value";
-      else d.exprs.push_back(compile(args[0]));
+      if (args.empty()) fail(ascii_upper(op[0] == '.' ? op.substr(1) : op) + " needs value");
+      else add_expr(args[0]);
       break;
     case DirectiveKind::end:
     case DirectiveKind::ignored:
       break;
     case DirectiveKind::unknown:
-      d.error = "unknown directive: " + std::string(op);
+      fail("unknown directive: " + std::string(op));
       break;
   }
-  return d;
+  store.shapes.push_back(d);
+  return static_cast<std::uint32_t>(store.shapes.size() - 1);
 }
 
 void handle_directive(PassContext& ctx, std::string_view op, std::string_view rest,
                       const SourceLine& line, bool emit) {
-  DirectiveShape d = analyse_directive(ctx, op, rest);
-  handle_directive(ctx, d, line, emit);
+  DirectiveStore store;
+  handle_directive(ctx, store, analyse_directive(ctx, store, op, rest), line, emit);
 }
 
-void handle_directive(PassContext& ctx, DirectiveShape& d, const SourceLine& line, bool emit) {
+void handle_directive(PassContext& ctx, DirectiveStore& store, std::uint32_t number,
+                      const SourceLine& line, bool emit) {
+  const DirectiveShape d = store.shapes[number];
   // Every expression of the line sees the counter as it was when the line began.
   const Int line_pc = ctx.pc();
+  const CompiledExpr* const* exprs = store.exprs.data() + d.at;
   auto value = [&](size_t i, bool required) {
-    return evaluate_expr(*d.exprs[i], ctx.symbols, line_pc, required);
+    return evaluate_expr(*exprs[i], ctx.symbols, line_pc, required);
   };
-  if (d.error) throw AsmError(*d.error);
+  DirectiveExtra* extra = d.extra == DirectiveShape::NO_EXTRA ? nullptr : &store.extras[d.extra];
+  if (extra && extra->error) throw AsmError(*extra->error);
 
   switch (d.kind) {
     case DirectiveKind::segment: {
       std::optional<Int> origin, size, fill;
-      for (const SegmentOption& o : d.options) {
+      for (const SegmentOption& o : extra->options) {
         std::optional<Int> v = evaluate_expr(*o.value, ctx.symbols, line_pc, false);
         switch (o.key) {
           case SegmentOption::Key::origin: if (v) origin = v; break;
@@ -204,7 +238,7 @@ void handle_directive(PassContext& ctx, DirectiveShape& d, const SourceLine& lin
             throw AsmError("unknown SEGMENT option: " + o.key_text);
         }
       }
-      ctx.select_segment(d.name, origin, size, fill);
+      ctx.select_segment(extra->name, origin, size, fill);
       return;
     }
     case DirectiveKind::org:
@@ -212,17 +246,20 @@ void handle_directive(PassContext& ctx, DirectiveShape& d, const SourceLine& lin
       return;
     case DirectiveKind::byte: {
       // Sizing passes only count; the values are still evaluated for their errors.
-      std::vector<Int> out;
+      std::vector<Int>& out = store.out;
+      out.clear();
       Int count = 0;
-      for (const DataItem& item : d.items) {
-        if (item.error) throw AsmError(*item.error);
+      for (std::uint32_t k = 0; k < d.count; ++k) {
+        const DataItem& item = store.items[d.at + k];
         if (item.expr) {
           std::optional<Int> v = evaluate_expr(*item.expr, ctx.symbols, line_pc, emit);
           if (emit) out.push_back(low_bits(v.value_or(0), 8));
           ++count;
         } else {
-          if (emit) out.insert(out.end(), item.bytes.begin(), item.bytes.end());
-          count += static_cast<Int>(item.bytes.size());
+          if (item.count == DataItem::FAILS) throw AsmError(store.failures[item.at]);
+          const Int* bytes = store.bytes.data() + item.at;
+          if (emit) out.insert(out.end(), bytes, bytes + item.count);
+          count += static_cast<Int>(item.count);
         }
       }
       if (emit) ctx.segment().emit(out);
@@ -230,27 +267,27 @@ void handle_directive(PassContext& ctx, DirectiveShape& d, const SourceLine& lin
       return;
     }
     case DirectiveKind::word: {
-      std::vector<Int> out;
-      if (emit) out.reserve(2 * d.exprs.size());
-      for (size_t i = 0; i < d.exprs.size(); ++i) {
+      std::vector<Int>& out = store.out;
+      out.clear();
+      for (size_t i = 0; i < d.count; ++i) {
         Int v = value(i, emit).value_or(0);
         if (!emit) continue;
         out.push_back(low_bits(v, 8));
         out.push_back(low_bits(v >> 8, 8));
       }
       if (emit) ctx.segment().emit(out);
-      else ctx.advance_pc(2 * static_cast<Int>(d.exprs.size()));
+      else ctx.advance_pc(2 * static_cast<Int>(d.count));
       return;
     }
     case DirectiveKind::ascii:
-      ctx.emit_or_advance(d.text_bytes, emit);
+      ctx.emit_or_advance(std::span<const Int>(store.bytes.data() + d.at, d.count), emit);
       return;
     case DirectiveKind::res:
     case DirectiveKind::align: {
       const bool res = d.kind == DirectiveKind::res;
       Int n = value(0, emit).value_or(0);
       std::optional<Int> fill;
-      if (d.exprs.size() > 1) fill = value(1, emit);
+      if (d.count > 1) fill = value(1, emit);
       if (n < 0) {
         throw AsmError(std::string(res ? "RES count" : "ALIGN boundary") + " must not be negative: " +
                        std::to_string(n));
@@ -260,18 +297,19 @@ void handle_directive(PassContext& ctx, DirectiveShape& d, const SourceLine& lin
       return;
     }
     case DirectiveKind::incbin: {
-      auto site = std::find_if(d.sites.begin(), d.sites.end(),
+      std::vector<IncbinSite>& sites = extra->sites;
+      auto site = std::find_if(sites.begin(), sites.end(),
                                [&](const IncbinSite& s) { return line.file == s.source_file; });
-      if (site == d.sites.end()) {
+      if (site == sites.end()) {
         std::string dir = std::filesystem::path(line.file.str()).parent_path().string();
-        d.sites.push_back({line.file, ctx.binary_file(ctx.find_include(d.name, dir))});
-        site = d.sites.end() - 1;
+        sites.push_back({line.file, ctx.binary_file(ctx.find_include(extra->name, dir))});
+        site = sites.end() - 1;
       }
       const std::vector<std::uint8_t>& bytes = *site->bytes;
       auto length = static_cast<Int>(bytes.size());
-      Int offset = d.exprs.empty() ? 0 : value(0, emit).value_or(0);
+      Int offset = d.count == 0 ? 0 : value(0, emit).value_or(0);
       std::optional<Int> size;
-      if (d.exprs.size() > 1) size = value(1, emit);
+      if (d.count > 1) size = value(1, emit);
       Int start = file_position(offset, length);
       Int end = size ? file_position(saturating_add(offset, *size), length) : length;
       Int count = std::max<Int>(0, end - start);
@@ -285,7 +323,7 @@ void handle_directive(PassContext& ctx, DirectiveShape& d, const SourceLine& lin
     }
     case DirectiveKind::assert_: {
       std::optional<Int> v = value(0, emit);
-      if (emit && v && *v == 0) throw AsmError("ASSERT failed: " + d.message);
+      if (emit && v && *v == 0) throw AsmError("ASSERT failed: " + extra->message);
       return;
     }
     case DirectiveKind::ines:

@@ -184,23 +184,13 @@ Mode absolute_form(Mode m) {
 
 std::vector<std::string_view> referenced_names(std::string_view expr) {
   std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < expr.size()) {
-    if (!is_ident_char(expr[i])) {
-      ++i;
-      continue;
-    }
-    // A maximal run of identifier characters; it names something only when
-    // it begins with a letter or underscore.
-    size_t j = i;
-    while (j < expr.size() && is_ident_char(expr[j])) ++j;
-    std::string_view id = expr.substr(i, j - i);
-    if (is_ident_start(id[0]) && id != "A" && id != "X" && id != "Y" && id != "PC" &&
-        !is_h_number(id))
-      out.push_back(id);
-    i = j;
-  }
+  for_each_referenced_name(expr, [&](std::string_view name) { out.push_back(name); });
   return out;
+}
+
+bool names_nothing(std::string_view id) {
+  return !is_ident_start(id[0]) || id == "A" || id == "X" || id == "Y" || id == "PC" ||
+         is_h_number(id);
 }
 
 bool has_low_byte_prefix(std::string_view expr) {
@@ -240,10 +230,18 @@ InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::stri
     s.compiled = &a.compiled(syntax.expr);
   }
   s.refs_at = static_cast<std::uint32_t>(ref_pool.size());
-  for (std::string_view name : referenced_names(syntax.expr)) {
+  // A plain name is the one name its text refers to, already interned.
+  if (s.operand == InstrShape::Operand::name) {
+    if (!names_nothing(a.names->name(s.name))) {
+      ref_pool.push_back(s.name);
+      s.refs_count = 1;
+    }
+    return s;
+  }
+  for_each_referenced_name(syntax.expr, [&](std::string_view name) {
     ref_pool.push_back(a.names->intern(name));
     ++s.refs_count;
-  }
+  });
   return s;
 }
 

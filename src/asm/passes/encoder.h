@@ -13,6 +13,7 @@
 
 #include "asm/passes/line_analysis.h"
 #include "asm/passes/opcodes.h"
+#include "asm/text/text_scan.h"
 #include "base/numbers.h"
 
 class PassContext;
@@ -36,6 +37,27 @@ Mode absolute_form(Mode zero_page_mode);
 // included: identifiers other than A, X, Y, PC and hexadecimal numbers
 // written with a trailing "h".
 std::vector<std::string_view> referenced_names(std::string_view expr);
+// An identifier that is not such a name (A, X, Y, PC, an "h" number, or a run
+// that starts with a digit).
+bool names_nothing(std::string_view id);
+// Calls f with each of those names, without gathering them.
+template <class F>
+void for_each_referenced_name(std::string_view expr, F&& f) {
+  size_t i = 0;
+  while (i < expr.size()) {
+    if (!is_ident_char(expr[i])) {
+      ++i;
+      continue;
+    }
+    // A maximal run of identifier characters; it names something only when
+    // it begins with a letter or underscore.
+    size_t j = i;
+    while (j < expr.size() && is_ident_char(expr[j])) ++j;
+    const std::string_view id = expr.substr(i, j - i);
+    if (!names_nothing(id)) f(id);
+    i = j;
+  }
+}
 
 // True when the text, trimmed, begins with the low-byte operator "<".
 bool has_low_byte_prefix(std::string_view expr);

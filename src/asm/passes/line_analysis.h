@@ -3,9 +3,11 @@
 // a line once, kept by the pass loop for every later pass: passes then only
 // evaluate, choose forms, and count or emit.
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "asm/expr/expr.h"
@@ -43,12 +45,14 @@ enum class DirectiveKind : std::uint8_t {
   segment, org, byte, word, ascii, res, incbin, align, assert_, end, ignored, ines, unknown
 };
 
-// One item of a BYTE list: literal bytes, an expression, or the failure the
-// item gives when it is reached.
+// One item of a BYTE list: an expression, literal bytes, or the failure the
+// item gives when it is reached. The bytes and failure texts are in the
+// directive store.
 struct DataItem {
-  std::vector<Int> bytes;
-  const CompiledExpr* expr = nullptr;
-  std::optional<std::string> error;
+  static constexpr std::uint32_t FAILS = UINT32_MAX;
+  const CompiledExpr* expr = nullptr;  // nullptr: bytes, or a failure
+  std::uint32_t at = 0;     // bytes: the first in the store's bytes; failure: its number
+  std::uint32_t count = 0;  // bytes: how many; FAILS: a failure
 };
 
 // One option of a SEGMENT line, in source order.
@@ -65,19 +69,47 @@ struct IncbinSite {
   std::shared_ptr<const std::vector<std::uint8_t>> bytes;
 };
 
-// The analysis of a directive line: the arguments split, string literals
-// decoded and expressions compiled.
+// The analysis of a directive line, sixteen bytes: its arguments are `count`
+// entries from `at` in the store's array for its kind (BYTE: items; ASCII:
+// bytes; the others: expressions, in order). What only the rare lines need
+// is in an extra record.
 struct DirectiveShape {
+  static constexpr std::uint32_t NO_EXTRA = UINT32_MAX;
   DirectiveKind kind = DirectiveKind::unknown;
-  std::string op;       // lower case, with its dot if written with one
+  std::uint32_t at = 0;
+  std::uint32_t count = 0;
+  std::uint32_t extra = NO_EXTRA;
+};
+
+// The parts of a directive's analysis that data lines never have.
+struct DirectiveExtra {
   std::string name;     // SEGMENT and INCBIN: the name, quotes removed
   std::string message;  // ASSERT: the failure text
   std::optional<std::string> error;  // a failure the text alone decides
-  std::vector<const CompiledExpr*> exprs;  // the evaluated arguments, in order
-  std::vector<DataItem> items;             // BYTE
-  std::vector<Int> text_bytes;             // ASCII
-  std::vector<SegmentOption> options;      // SEGMENT
-  std::vector<IncbinSite> sites;           // INCBIN, by source file
+  std::vector<SegmentOption> options;  // SEGMENT
+  std::vector<IncbinSite> sites;       // INCBIN, by source file
+};
+
+// Every directive line analysed in a run, in a few flat arrays: a data line
+// costs its shape and its arguments, with no heap block of its own.
+struct DirectiveStore {
+  std::vector<DirectiveShape> shapes;
+  std::vector<const CompiledExpr*> exprs;
+  std::vector<DataItem> items;
+  std::vector<Int> bytes;
+  std::vector<std::string> failures;  // of BYTE items
+  std::deque<DirectiveExtra> extras;  // stay in place: INCBIN adds sites while handled
+  // Working room, reused by every line.
+  std::vector<std::string_view> args;
+  std::vector<Int> out;
+
+  DirectiveExtra& extra_of(DirectiveShape& d) {
+    if (d.extra == DirectiveShape::NO_EXTRA) {
+      d.extra = static_cast<std::uint32_t>(extras.size());
+      extras.emplace_back();
+    }
+    return extras[d.extra];
+  }
 };
 
 // ---- Pseudo-instructions ----------------------------------------------------

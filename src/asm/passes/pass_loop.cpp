@@ -335,10 +335,9 @@ void Assembler::instruction_shaped(const LineShape& shape, bool emit) {
 
 void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line, bool emit) {
   if (shape.detail == LineShape::NO_DETAIL) {
-    shape.detail = static_cast<std::uint32_t>(dir_shapes_.size());
-    dir_shapes_.push_back(analyse_directive(*this, op_of(shape), shape.rest()));
+    shape.detail = analyse_directive(*this, dir_store_, op_of(shape), shape.rest());
   }
-  handle_directive(*this, dir_shapes_[shape.detail], line, emit);
+  handle_directive(*this, dir_store_, shape.detail, line, emit);
 }
 
 void Assembler::pseudo(std::string_view upper, std::string_view rest, const SourceLine& line,

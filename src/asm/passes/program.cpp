@@ -120,16 +120,22 @@ LineShape Assembler::analyse_line(std::string_view text) {
   }
   auto [op, rest] = split_op_view(t);
   s.set_rest(rest);
-  std::string lower = to_lower(op);
-  if (is_directive(lower) || (!op.empty() && op[0] == '.')) {
-    s.kind = LineShape::Kind::directive;
-    s.op_id = op_number(std::move(lower));
-    return s;
-  }
-  std::string upper = to_upper(op);
-  s.kind = is_pseudo_name(upper) ? LineShape::Kind::pseudo : LineShape::Kind::instruction;
-  s.op_id = op_number(std::move(upper));
+  // A program spells its first words in a few dozen ways: each spelling is
+  // classified and numbered once.
+  auto known = op_spellings_.find(absl::string_view(op.data(), op.size()));
+  if (known == op_spellings_.end()) known = op_spellings_.emplace(op, classify_op(op)).first;
+  s.kind = known->second.kind;
+  s.op_id = known->second.op_id;
   return s;
+}
+
+Assembler::OpSpelling Assembler::classify_op(std::string_view op) {
+  std::string lower = to_lower(op);
+  if (is_directive(lower) || (!op.empty() && op[0] == '.'))
+    return {LineShape::Kind::directive, op_number(std::move(lower))};
+  std::string upper = to_upper(op);
+  const LineShape::Kind kind = is_pseudo_name(upper) ? LineShape::Kind::pseudo : LineShape::Kind::instruction;
+  return {kind, op_number(std::move(upper))};
 }
 
 const LineShape& Assembler::shape_of(std::string_view text) {

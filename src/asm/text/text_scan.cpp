@@ -36,7 +36,13 @@ std::string_view strip_comment_view(std::string_view line) {
 }
 
 std::vector<std::string> split_args(std::string_view s) {
-  std::vector<std::string> out;
+  std::vector<std::string_view> views;
+  split_args_view(s, views);
+  return std::vector<std::string>(views.begin(), views.end());
+}
+
+void split_args_view(std::string_view s, std::vector<std::string_view>& out) {
+  out.clear();
   char quote = 0;
   bool escaped = false;
   long depth = 0;
@@ -78,7 +84,6 @@ std::vector<std::string> split_args(std::string_view s) {
   if (!last.empty() || (!trim_view(s).empty() && trim_view(s).back() == ',')) {
     out.emplace_back(last);
   }
-  return out;
 }
 
 std::pair<std::string, std::string> split_op(std::string_view clean) {

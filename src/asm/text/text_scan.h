@@ -10,6 +10,8 @@ std::string strip_comment(std::string_view line);
 std::string_view strip_comment_view(std::string_view line);
 // Splits at commas outside quotes and brackets; each argument trimmed.
 std::vector<std::string> split_args(std::string_view s);
+// The same as views of `s`, into `out` (cleared first), whose room is reused.
+void split_args_view(std::string_view s, std::vector<std::string_view>& out);
 // First word (up to the first white space) and the rest, left-trimmed.
 std::pair<std::string, std::string> split_op(std::string_view clean);
 std::pair<std::string_view, std::string_view> split_op_view(std::string_view clean);
