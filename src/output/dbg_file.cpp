@@ -17,69 +17,152 @@
 
 namespace {
 
-// Rows go to the text through a small buffer: a large program has hundreds of
-// thousands of rows, and appending their many short pieces to the string one
-// at a time costs more than making them.
+// Rows are made in a small buffer through a cursor and appended to the text
+// when it fills: a large program has hundreds of thousands of rows, and
+// appending their many short pieces to the string one at a time costs more
+// than making them. A row asks for room once for its fixed part.
 class RowOut {
  public:
+  static constexpr std::size_t SIZE = 4096;
   explicit RowOut(std::string& text) : text_(text) {}
-  void operator+=(std::string_view s) {
-    if (s.size() > sizeof buf_) {
-      flush();
+  char* start() { return buf_; }
+  // `p`, or the buffer's start once its text is passed on, with room for n
+  // (at most SIZE) characters.
+  char* room(char* p, std::size_t n) {
+    return static_cast<std::size_t>(buf_ + SIZE - p) >= n ? p : flush(p);
+  }
+  char* flush(char* p) {
+    text_.append(buf_, p);
+    return buf_;
+  }
+  // Text of any length.
+  char* put(char* p, std::string_view s) {
+    if (s.size() > SIZE) {
+      flush(p);
       text_.append(s);
-      return;
+      return buf_;
     }
-    room(s.size());
-    std::memcpy(p_, s.data(), s.size());
-    p_ += s.size();
-  }
-  void operator+=(char c) {
-    room(1);
-    *p_++ = c;
-  }
-  // Up to n characters written at the returned place; done() takes the end.
-  char* at(std::size_t n) {
-    room(n);
-    return p_;
-  }
-  void done(char* end) { p_ = end; }
-  void flush() {
-    text_.append(buf_, p_);
-    p_ = buf_;
+    p = room(p, s.size());
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
   }
 
  private:
-  void room(std::size_t n) {
-    if (static_cast<std::size_t>(buf_ + sizeof buf_ - p_) < n) flush();
-  }
   std::string& text_;
-  char buf_[4096];
-  char* p_ = buf_;
+  char buf_[SIZE];
 };
 
-void add_dec(RowOut& out, long long v) {
-  char* p = out.at(24);
-  out.done(std::to_chars(p, p + 24, v).ptr);
+// A fixed piece of a row (the caller has made room for it).
+template <std::size_t N>
+char* put(char* p, const char (&s)[N]) {
+  std::memcpy(p, s, N - 1);
+  return p + N - 1;
 }
 
-// "0x" and at least `width` upper-case hex digits.
-void add_hex(RowOut& out, unsigned long long v, int width) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, 16);
-  const auto n = static_cast<int>(end - buf);
-  char* p = out.at(48);
+struct DigitPairs {
+  char d[200];
+};
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs t{};
+  for (int i = 0; i < 100; ++i) {
+    t.d[2 * i] = static_cast<char>('0' + i / 10);
+    t.d[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}
+constexpr DigitPairs DIGIT_PAIRS = make_digit_pairs();
+
+char* put_pair(char* p, std::uint32_t v) {
+  std::memcpy(p, DIGIT_PAIRS.d + 2 * v, 2);
+  return p + 2;
+}
+
+// v < 10000, without leading zeros.
+char* put_small(char* p, std::uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  if (v < 100) return put_pair(p, v);
+  if (v < 1000) {
+    *p = static_cast<char>('0' + v / 100);
+    return put_pair(p + 1, v % 100);
+  }
+  return put_pair(put_pair(p, v / 100), v % 100);
+}
+
+// Decimal, up to 20 characters at p. The numbers of a row are mostly below
+// 10^8: two table steps instead of a general conversion.
+char* put_dec(char* p, std::uint64_t v) {
+  if (v < 10000) return put_small(p, static_cast<std::uint32_t>(v));
+  if (v < 100000000) {
+    const auto lo = static_cast<std::uint32_t>(v % 10000);
+    p = put_small(p, static_cast<std::uint32_t>(v / 10000));
+    return put_pair(put_pair(p, lo / 100), lo % 100);
+  }
+  return std::to_chars(p, p + 20, v).ptr;
+}
+
+// A number that mostly goes up by one from one row to the next (row ids,
+// line numbers, span ids): kept as text and counted on in place.
+class DecRun {
+ public:
+  // Writes v (16 characters of room at p).
+  char* put(char* p, std::uint32_t v) {
+    if (v != value_) {
+      len_ = static_cast<std::size_t>(put_dec(digits_, v) - digits_);
+      value_ = v;
+    }
+    std::memcpy(p, digits_, sizeof digits_);
+    p += len_;
+    count_on();
+    return p;
+  }
+
+ private:
+  void count_on() {
+    ++value_;
+    std::size_t i = len_;
+    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
+    if (i > 0) {
+      ++digits_[i - 1];
+    } else {  // 9...9 becomes 10...0
+      digits_[0] = '1';
+      digits_[len_++] = '0';
+    }
+  }
+  char digits_[16] = {'0'};
+  std::size_t len_ = 1;
+  std::uint32_t value_ = 0;
+};
+
+// "0x" and at least `width` (at most 16) upper-case hex digits (20
+// characters of room).
+char* put_hex(char* p, std::uint64_t v, int width) {
+  int n = 1;
+  while (n < 16 && (v >> (4 * n)) != 0) ++n;
   *p++ = '0';
   *p++ = 'x';
   for (int i = n; i < width; ++i) *p++ = '0';
-  for (char* d = buf; d != end; ++d) *p++ = static_cast<char>(*d >= 'a' ? *d - 'a' + 'A' : *d);
-  out.done(p);
+  for (int i = n - 1; i >= 0; --i) *p++ = "0123456789ABCDEF"[(v >> (4 * i)) & 0xF];
+  return p;
 }
 
 // A quoted name; the format has no escapes, so a quote cannot appear inside.
-void add_quoted(RowOut& out, std::string_view s) {
-  out += '"';
-  for (char c : s) out += c == '"' ? '\'' : c;
-  out += '"';
+char* put_quoted(RowOut& out, char* p, std::string_view s) {
+  p = out.room(p, 1);
+  *p++ = '"';
+  if (s.find('"') == std::string_view::npos) {
+    p = out.put(p, s);
+  } else {
+    for (char c : s) {
+      p = out.room(p, 1);
+      *p++ = c == '"' ? '\'' : c;
+    }
+  }
+  p = out.room(p, 1);
+  *p++ = '"';
+  return p;
 }
 
 }  // namespace
@@ -220,135 +303,153 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // listing does, instead of being held whole.
   StagedFile file(path);
   RowOut out(file.text());
-  out += "version\tmajor=2,minor=0\n";
-  out += "info\tcsym=0,file=";
-  add_dec(out, static_cast<long long>(files.size()));
-  out += ",lib=0,line=";
-  add_dec(out, static_cast<long long>(line_count));
-  out += ",mod=1,scope=1,seg=";
-  add_dec(out, static_cast<long long>(r.segments.size()));
-  out += ",span=";
-  add_dec(out, static_cast<long long>(span_count));
-  out += ",sym=";
-  add_dec(out, static_cast<long long>(syms.size()));
-  out += ",type=0\n";
+  // Now and then, so that most rows are only buffered.
+  auto pass_on = [&](char* p) {
+    p = out.flush(p);
+    file.spill_if_large();
+    return p;
+  };
+  char* p = out.start();
+  p = put(p, "version\tmajor=2,minor=0\n");
+  p = put(p, "info\tcsym=0,file=");
+  p = put_dec(p, files.size());
+  p = put(p, ",lib=0,line=");
+  p = put_dec(p, line_count);
+  p = put(p, ",mod=1,scope=1,seg=");
+  p = put_dec(p, r.segments.size());
+  p = put(p, ",span=");
+  p = put_dec(p, span_count);
+  p = put(p, ",sym=");
+  p = put_dec(p, syms.size());
+  p = put(p, ",type=0\n");
 
   for (std::size_t i = 0; i < files.size(); ++i) {
     const struct stat& st = file_stats[i];
-    out += "file\tid=";
-    add_dec(out, static_cast<long long>(i));
-    out += ",name=";
-    add_quoted(out, files[i]);
-    out += ",size=";
-    add_dec(out, static_cast<long long>(st.st_size));
-    out += ",mtime=";
-    add_hex(out, static_cast<unsigned long long>(st.st_mtime) & 0xFFFFFFFFu, 8);
-    out += ",mod=0\n";
+    p = out.room(p, 32);
+    p = put(p, "file\tid=");
+    p = put_dec(p, i);
+    p = put(p, ",name=");
+    p = put_quoted(out, p, files[i]);
+    p = out.room(p, 80);
+    p = put(p, ",size=");
+    p = put_dec(p, static_cast<std::uint64_t>(st.st_size));
+    p = put(p, ",mtime=");
+    p = put_hex(p, static_cast<std::uint64_t>(st.st_mtime) & 0xFFFFFFFFu, 8);
+    p = put(p, ",mod=0\n");
   }
 
+  // Row ids, line numbers and span ids mostly count up by one.
+  DecRun row_no, line_no, span_no;
   for (std::size_t f = 0; f < mark.size(); ++f)
     for (std::size_t line = 0; line < mark[f].size(); ++line) {
       if (!mark[f][line]) continue;
       const std::uint32_t id = mark[f][line] - 1;
-      out += "line\tid=";
-      add_dec(out, id);
-      out += ",file=";
-      add_dec(out, static_cast<long long>(f));
-      out += ",line=";
-      add_dec(out, static_cast<long long>(line));
-      if (macro[id]) out += ",type=2,count=1";
+      p = out.room(p, 128);
+      p = put(p, "line\tid=");
+      p = row_no.put(p, id);
+      p = put(p, ",file=");
+      p = put_dec(p, f);
+      p = put(p, ",line=");
+      p = line_no.put(p, static_cast<std::uint32_t>(line));
+      if (macro[id]) p = put(p, ",type=2,count=1");
       if (span_at[id + 1] != span_at[id]) {
-        out += ",span=";
-        for (std::uint32_t k = span_at[id]; k < span_at[id + 1]; ++k) {
-          if (k != span_at[id]) out += '+';
-          add_dec(out, span_ids[k]);
+        p = put(p, ",span=");
+        p = span_no.put(p, span_ids[span_at[id]]);
+        for (std::uint32_t k = span_at[id] + 1; k < span_at[id + 1]; ++k) {
+          p = out.room(p, 32);
+          *p++ = '+';
+          p = span_no.put(p, span_ids[k]);
         }
       }
-      out += '\n';
-      if (id % 256 == 0) {  // now and then, so that most rows are only buffered
-        out.flush();
-        file.spill_if_large();
-      }
+      *p++ = '\n';
+      if (id % 256 == 0) p = pass_on(p);
     }
 
-  out += "mod\tid=0,name=";
-  add_quoted(out, files.empty() ? std::string() : files.front());
-  out += ",file=0\n";
+  p = out.room(p, 32);
+  p = put(p, "mod\tid=0,name=");
+  p = put_quoted(out, p, files.empty() ? std::string_view() : std::string_view(files.front()));
+  p = out.room(p, 32);
+  p = put(p, ",file=0\n");
 
   // Stored segments lie back to back in the image, in result order.
   Int offset = 0;
   for (std::size_t i = 0; i < r.segments.size(); ++i) {
     const FinishedSegment& seg = r.segments[i];
     const Int size = seg.size();
-    out += "seg\tid=";
-    add_dec(out, static_cast<long long>(i));
-    out += ",name=";
-    add_quoted(out, seg.name);
-    out += ",start=";
-    add_hex(out, static_cast<unsigned long long>(seg.origin), 6);
-    out += ",size=";
-    add_hex(out, static_cast<unsigned long long>(size), 4);
+    p = out.room(p, 32);
+    p = put(p, "seg\tid=");
+    p = put_dec(p, i);
+    p = put(p, ",name=");
+    p = put_quoted(out, p, seg.name);
+    p = out.room(p, 96);
+    p = put(p, ",start=");
+    p = put_hex(p, static_cast<std::uint64_t>(seg.origin), 6);
+    p = put(p, ",size=");
+    p = put_hex(p, static_cast<std::uint64_t>(size), 4);
     const bool zp = !seg.stored && seg.origin >= 0 && seg.origin + size <= 0x100;
-    out += zp ? ",addrsize=zeropage" : ",addrsize=absolute";
+    p = zp ? put(p, ",addrsize=zeropage") : put(p, ",addrsize=absolute");
     if (seg.stored) {
-      out += ",type=ro,oname=";
-      add_quoted(out, image_path);
-      out += ",ooffs=";
-      add_dec(out, offset);
+      p = put(p, ",type=ro,oname=");
+      p = put_quoted(out, p, image_path);
+      p = out.room(p, 32);
+      p = put(p, ",ooffs=");
+      p = put_dec(p, static_cast<std::uint64_t>(offset));
       offset += static_cast<Int>(seg.bytes().size());
     } else {
-      out += ",type=rw";
+      p = put(p, ",type=rw");
     }
-    out += '\n';
+    *p++ = '\n';
   }
 
+  DecRun span_row;
   for (std::size_t i = 0; i < span_count; ++i) {
     const LineSpan& s = span_at_index(i);
-    out += "span\tid=";
-    add_dec(out, static_cast<long long>(i));
-    out += ",seg=";
-    add_dec(out, s.segment);
-    out += ",start=";
-    add_dec(out, s.offset);
-    out += ",size=";
-    add_dec(out, s.size);
-    out += '\n';
-    if (i % 256 == 0) {
-      out.flush();
-      file.spill_if_large();
-    }
+    p = out.room(p, 96);
+    p = put(p, "span\tid=");
+    p = span_row.put(p, static_cast<std::uint32_t>(i));
+    p = put(p, ",seg=");
+    p = put_dec(p, s.segment);
+    p = put(p, ",start=");
+    p = put_dec(p, s.offset);
+    p = put(p, ",size=");
+    p = put_dec(p, s.size);
+    *p++ = '\n';
+    if (i % 256 == 0) p = pass_on(p);
   }
 
-  out += "scope\tid=0,name=\"\",mod=0\n";
+  p = out.room(p, 32);
+  p = put(p, "scope\tid=0,name=\"\",mod=0\n");
 
+  DecRun sym_row;
   for (std::size_t i = 0; i < syms.size(); ++i) {
     const SymRow& s = syms[i];
     const Int value = r.symbols.get(s.id).value_or(0);
-    out += "sym\tid=";
-    add_dec(out, static_cast<long long>(i));
-    out += ",name=";
-    add_quoted(out, names.name(s.id));
+    p = out.room(p, 32);
+    p = put(p, "sym\tid=");
+    p = sym_row.put(p, static_cast<std::uint32_t>(i));
+    p = put(p, ",name=");
+    p = put_quoted(out, p, names.name(s.id));
+    p = out.room(p, 64);
     const bool zp_value = value >= 0 && value < 0x100;
-    out += zp_value ? ",addrsize=zeropage" : ",addrsize=absolute";
-    out += ",scope=0,def=";
-    add_dec(out, row_of(s.file, s.line));
+    p = zp_value ? put(p, ",addrsize=zeropage") : put(p, ",addrsize=absolute");
+    p = put(p, ",scope=0,def=");
+    p = put_dec(p, row_of(s.file, s.line));
     for (std::uint32_t k = ref_at[i]; k < ref_at[i + 1]; ++k) {
-      out += k == ref_at[i] ? ",ref=" : "+";
-      add_dec(out, ref_lines[k]);
+      p = out.room(p, 32);
+      p = k == ref_at[i] ? put(p, ",ref=") : put(p, "+");
+      p = put_dec(p, ref_lines[k]);
     }
-    out += ",val=";
-    add_hex(out, static_cast<unsigned long long>(value) & 0xFFFFFFFFu, 1);
+    p = out.room(p, 64);
+    p = put(p, ",val=");
+    p = put_hex(p, static_cast<std::uint64_t>(value) & 0xFFFFFFFFu, 1);
     const std::optional<std::uint32_t> seg = s.label ? r.label_segment(s.id) : std::nullopt;
     if (seg && *seg < r.segments.size()) {
-      out += ",seg=";
-      add_dec(out, static_cast<long long>(*seg));
+      p = put(p, ",seg=");
+      p = put_dec(p, *seg);
     }
-    out += s.label ? ",type=lab\n" : ",type=equ\n";
-    if (i % 256 == 0) {
-      out.flush();
-      file.spill_if_large();
-    }
+    p = s.label ? put(p, ",type=lab\n") : put(p, ",type=equ\n");
+    if (i % 256 == 0) p = pass_on(p);
   }
-  out.flush();
+  out.flush(p);
   file.finish();
 }
