@@ -170,6 +170,8 @@ class Assembler : private RunTextStore, public PassContext {
   // segment's emit count before the line.
   void line_done(const SourceLine& line, const Segment& before_seg, Int before_pc,
                  size_t before_len, std::uint64_t before_emits);
+  // Records the names a BYTE or WORD line's values read (when spans are kept).
+  void data_refs(const DirectiveShape& d, const SourceLine& line);
 
   // The analysis of a line text, cached.
   const LineShape& shape_of(std::string_view text);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "asm/assembler.h"
+#include "asm/expr/expr_names.h"
 #include "asm/passes/directives.h"
 #include "asm/passes/encoder.h"
 #include "asm/passes/pseudo.h"
@@ -238,6 +239,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);
+      if (emit && record_line_spans && !in_pseudo_) data_refs(dir_shapes_[shape.detail], line);
       break;
     case LineShape::Kind::pseudo:
       pseudo(op_of(shape), shape.rest(), line, emit);
@@ -252,6 +254,15 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       break;
   }
   if (capture) line_done(line, seg, before_pc, before_len, before_emits);
+}
+
+void Assembler::data_refs(const DirectiveShape& d, const SourceLine& line) {
+  auto add = [&](int id) { ref_sites.push_back(RefSite{id, line.file, line.line_no}); };
+  if (d.kind == DirectiveKind::byte)
+    for (const DataItem& item : d.items)
+      if (item.expr) for_each_name(*item.expr, add);
+  if (d.kind == DirectiveKind::word)
+    for (const CompiledExpr* e : d.exprs) for_each_name(*e, add);
 }
 
 void Assembler::line_done(const SourceLine& line, const Segment& before_seg, Int before_pc,
