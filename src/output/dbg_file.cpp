@@ -72,13 +72,13 @@ constexpr DigitPairs make_digit_pairs() {
 }
 constexpr DigitPairs DIGIT_PAIRS = make_digit_pairs();
 
-char* put_pair(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* put_pair(char* p, std::uint32_t v) {
   std::memcpy(p, DIGIT_PAIRS.d + 2 * v, 2);
   return p + 2;
 }
 
 // v < 10000, without leading zeros.
-char* put_small(char* p, std::uint32_t v) {
+[[gnu::always_inline]] inline char* put_small(char* p, std::uint32_t v) {
   if (v < 10) {
     *p = static_cast<char>('0' + v);
     return p + 1;
@@ -93,7 +93,7 @@ char* put_small(char* p, std::uint32_t v) {
 
 // Decimal, up to 20 characters at p. The numbers of a row are mostly below
 // 10^8: two table steps instead of a general conversion.
-char* put_dec(char* p, std::uint64_t v) {
+[[gnu::always_inline]] inline char* put_dec(char* p, std::uint64_t v) {
   if (v < 10000) return put_small(p, static_cast<std::uint32_t>(v));
   if (v < 100000000) {
     const auto lo = static_cast<std::uint32_t>(v % 10000);
@@ -103,33 +103,48 @@ char* put_dec(char* p, std::uint64_t v) {
   return std::to_chars(p, p + 20, v).ptr;
 }
 
-// A number that mostly goes up by one from one row to the next (row ids,
-// line numbers, span ids): kept as text and counted on in place.
+// A number that mostly goes up a little from one row to the next (row ids,
+// line numbers, span ids and starts): kept as text and counted on in place.
 class DecRun {
  public:
   // Writes v (16 characters of room at p).
-  char* put(char* p, std::uint32_t v) {
-    if (v != value_) {
-      len_ = static_cast<std::size_t>(put_dec(digits_, v) - digits_);
+  [[gnu::always_inline]] char* put(char* p, std::uint32_t v) {
+    // Unsigned: a number going down is a large step.
+    const std::uint32_t step = v - value_;
+    char& last = digits_[len_ - 1];
+    if (step <= static_cast<std::uint32_t>('9' - last)) {
+      last = static_cast<char>(last + step);
       value_ = v;
+    } else {
+      move_to(v);
     }
     std::memcpy(p, digits_, sizeof digits_);
-    p += len_;
-    count_on();
-    return p;
+    return p + len_;
   }
 
  private:
-  void count_on() {
-    ++value_;
-    std::size_t i = len_;
-    while (i > 0 && digits_[i - 1] == '9') digits_[--i] = '0';
-    if (i > 0) {
-      ++digits_[i - 1];
-    } else {  // 9...9 becomes 10...0
-      digits_[0] = '1';
-      digits_[len_++] = '0';
+  [[gnu::noinline]] void move_to(std::uint32_t v) {
+    const std::uint32_t step = v - value_;
+    std::size_t i = len_ - 1;
+    const auto last = static_cast<std::uint32_t>(digits_[i] - '0') + step;
+    if (step >= 10 || last >= 20) {
+      set(v);
+      return;
     }
+    // One carry into the digits before the last.
+    while (i > 0 && digits_[i - 1] == '9') --i;
+    if (i == 0) {  // a digit more
+      set(v);
+      return;
+    }
+    ++digits_[i - 1];
+    for (; i < len_ - 1; ++i) digits_[i] = '0';
+    digits_[len_ - 1] = static_cast<char>('0' + last - 10);
+    value_ = v;
+  }
+  void set(std::uint32_t v) {
+    len_ = static_cast<std::size_t>(put_dec(digits_, v) - digits_);
+    value_ = v;
   }
   char digits_[16] = {'0'};
   std::size_t len_ = 1;
@@ -182,27 +197,39 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   };
   for (const std::string& dep : r.dependencies) file_of(dep);
   // Lines name their file by an interned path: a program names few files, so
-  // the pointers are looked up in a short list rather than hashed each time.
-  std::vector<std::pair<const std::string*, std::size_t>> by_pointer;
-  auto file_of_path = [&](const FilePath& path) {
+  // the pointers are looked up in a short list rather than hashed each time,
+  // the last one found first (lines come in runs of one file).
+  std::vector<std::pair<const std::string*, std::uint32_t>> by_pointer;
+  const std::string* last_path = nullptr;
+  std::uint32_t last_file = 0;
+  auto file_of_path = [&](const FilePath& path) __attribute__((always_inline)) {
     const std::string* key = &path.str();
-    for (const auto& [p, id] : by_pointer)
-      if (p == key) return id;
-    const std::size_t id = file_of(path.str());
-    by_pointer.emplace_back(key, id);
-    return id;
+    if (key == last_path) return last_file;
+    auto it = std::find_if(by_pointer.begin(), by_pointer.end(),
+                           [&](const auto& e) { return e.first == key; });
+    if (it == by_pointer.end())
+      it = by_pointer.insert(by_pointer.end(),
+                             {key, static_cast<std::uint32_t>(file_of(path.str()))});
+    last_path = key;
+    last_file = it->second;
+    return last_file;
   };
 
   // Per file and line number: 0 for no row, otherwise 1 + its span count;
   // later the row's id. A 200k-line program has as many rows, so these are
   // flat arrays, not maps.
   std::vector<std::vector<std::uint32_t>> mark;
-  auto mark_line = [&](std::size_t f, std::int32_t line, std::uint32_t spans) {
+  auto grow_marks = [&](std::uint32_t f, std::size_t i) {
     if (f >= mark.size()) mark.resize(f + 1);
     std::vector<std::uint32_t>& m = mark[f];
-    const auto i = static_cast<std::size_t>(std::max<std::int32_t>(line, 0));
     if (i >= m.size()) m.resize(std::max(i + 1, m.size() * 2), 0);
-    m[i] = (m[i] ? m[i] : 1) + spans;
+  };
+  auto line_index = [](std::int32_t line) { return static_cast<std::size_t>(std::max<std::int32_t>(line, 0)); };
+  auto mark_line = [&](std::uint32_t f, std::int32_t line, std::uint32_t spans) __attribute__((always_inline)) {
+    const std::size_t i = line_index(line);
+    if (f >= mark.size() || i >= mark[f].size()) grow_marks(f, i);
+    std::uint32_t& v = mark[f][i];
+    v = (v ? v : 1) + spans;
   };
   // Spans: each line's own, then the invocation lines' over their expansions.
   const std::size_t span_count = r.line_spans.size() + r.call_spans.size();
@@ -212,7 +239,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   std::vector<std::uint32_t> span_file(span_count);
   for (std::size_t i = 0; i < span_count; ++i) {
     const LineSpan& s = span_at_index(i);
-    span_file[i] = static_cast<std::uint32_t>(file_of_path(s.file));
+    span_file[i] = file_of_path(s.file);
     mark_line(span_file[i], s.line_no, 1);
   }
 
@@ -235,7 +262,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     if (!sites.contains(id)) continue;  // no source line to point at
     const DefSite& site = sites.at(id);
     const auto line = static_cast<std::int32_t>(site.line_no);
-    const auto f = static_cast<std::uint32_t>(file_of_path(site.file));
+    const std::uint32_t f = file_of_path(site.file);
     mark_line(f, line, 0);
     if (static_cast<std::size_t>(id) < sym_of.size())
       sym_of[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(syms.size());
@@ -249,7 +276,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     const RefSite& site = r.ref_sites[i];
     const auto id = static_cast<std::size_t>(site.id);
     if (id >= sym_of.size() || sym_of[id] < 0) continue;
-    ref_file[i] = static_cast<std::uint32_t>(file_of_path(site.file));
+    ref_file[i] = file_of_path(site.file);
     mark_line(ref_file[i], site.line_no, 0);
     ++ref_at[static_cast<std::size_t>(sym_of[id]) + 1];
   }
@@ -266,9 +293,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
         span_at.push_back(span_at.back() + spans);
       }
   const std::size_t line_count = span_at.size() - 1;
-  auto row_of = [&](std::size_t f, std::int32_t line) {
-    return mark[f][static_cast<std::size_t>(std::max<std::int32_t>(line, 0))] - 1;
-  };
+  auto row_of = [&](std::size_t f, std::int32_t line) { return mark[f][line_index(line)] - 1; };
   std::vector<std::uint32_t> span_ids(span_count);
   {
     std::vector<std::uint32_t> fill(span_at.begin(), span_at.end() - 1);
@@ -401,7 +426,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     *p++ = '\n';
   }
 
-  DecRun span_row;
+  DecRun span_row, span_start;
   for (std::size_t i = 0; i < span_count; ++i) {
     const LineSpan& s = span_at_index(i);
     p = out.room(p, 96);
@@ -410,7 +435,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     p = put(p, ",seg=");
     p = put_dec(p, s.segment);
     p = put(p, ",start=");
-    p = put_dec(p, s.offset);
+    p = span_start.put(p, s.offset);
     p = put(p, ",size=");
     p = put_dec(p, s.size);
     *p++ = '\n';
