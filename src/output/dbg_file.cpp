@@ -236,11 +236,17 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   auto span_at_index = [&](std::size_t i) -> const LineSpan& {
     return i < r.line_spans.size() ? r.line_spans[i] : r.call_spans[i - r.line_spans.size()];
   };
-  std::vector<std::uint32_t> span_file(span_count);
+  // Usually (one file, no macros) the spans come in the rows' order already
+  // and need no sorting by row.
+  bool spans_in_row_order = true;
+  std::uint64_t last_key = 0;
   for (std::size_t i = 0; i < span_count; ++i) {
     const LineSpan& s = span_at_index(i);
-    span_file[i] = file_of_path(s.file);
-    mark_line(span_file[i], s.line_no, 1);
+    const std::uint32_t f = file_of_path(s.file);
+    mark_line(f, s.line_no, 1);
+    const std::uint64_t key = (std::uint64_t{f} << 32) | line_index(s.line_no);
+    spans_in_row_order = spans_in_row_order && key >= last_key;
+    last_key = key;
   }
 
   // Symbols in name id order: ids need only be dense, and this needs no
@@ -294,13 +300,16 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       }
   const std::size_t line_count = span_at.size() - 1;
   auto row_of = [&](std::size_t f, std::int32_t line) { return mark[f][line_index(line)] - 1; };
-  std::vector<std::uint32_t> span_ids(span_count);
-  {
+  std::vector<std::uint32_t> span_ids;  // by place in row order: the span's id
+  if (!spans_in_row_order) {
+    span_ids.resize(span_count);
     std::vector<std::uint32_t> fill(span_at.begin(), span_at.end() - 1);
-    for (std::size_t i = 0; i < span_count; ++i)
-      span_ids[fill[row_of(span_file[i], span_at_index(i).line_no)]++] =
-          static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < span_count; ++i) {
+      const LineSpan& s = span_at_index(i);
+      span_ids[fill[row_of(file_of_path(s.file), s.line_no)]++] = static_cast<std::uint32_t>(i);
+    }
   }
+  auto span_id = [&](std::uint32_t k) { return spans_in_row_order ? k : span_ids[k]; };
   std::vector<std::uint32_t> ref_lines(ref_at.back());
   {
     std::vector<std::uint32_t> fill(ref_at.begin(), ref_at.end() - 1);
@@ -379,11 +388,11 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       if (macro[id]) p = put(p, ",type=2,count=1");
       if (span_at[id + 1] != span_at[id]) {
         p = put(p, ",span=");
-        p = span_no.put(p, span_ids[span_at[id]]);
+        p = span_no.put(p, span_id(span_at[id]));
         for (std::uint32_t k = span_at[id] + 1; k < span_at[id + 1]; ++k) {
           p = out.room(p, 32);
           *p++ = '+';
-          p = span_no.put(p, span_ids[k]);
+          p = span_no.put(p, span_id(k));
         }
       }
       *p++ = '\n';
