@@ -180,6 +180,26 @@ char* put_quoted(RowOut& out, char* p, std::string_view s) {
   return p;
 }
 
+// A part of a row that repeats over many rows (a file's or a segment's),
+// made once and copied whole.
+struct Piece {
+  char text[32];
+  std::size_t size = 0;
+  // Up to 30 characters: a fixed text, a number and another fixed text.
+  template <std::size_t N, std::size_t M>
+  Piece(const char (&before)[N], std::uint32_t n, const char (&after)[M]) {
+    static_assert(N - 1 + 10 + M - 1 <= sizeof text);
+    char* p = put(text, before);
+    p = put_dec(p, n);
+    size = static_cast<std::size_t>(put(p, after) - text);
+  }
+  // 32 characters of room at p.
+  char* put_at(char* p) const {
+    std::memcpy(p, text, sizeof text);
+    return p + size;
+  }
+};
+
 }  // namespace
 
 void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
@@ -374,16 +394,15 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
 
   // Row ids, line numbers and span ids mostly count up by one.
   DecRun row_no, line_no, span_no;
-  for (std::size_t f = 0; f < mark.size(); ++f)
+  for (std::size_t f = 0; f < mark.size(); ++f) {
+    const Piece file_part(",file=", static_cast<std::uint32_t>(f), ",line=");
     for (std::size_t line = 0; line < mark[f].size(); ++line) {
       if (!mark[f][line]) continue;
       const std::uint32_t id = mark[f][line] - 1;
       p = out.room(p, 128);
       p = put(p, "line\tid=");
       p = row_no.put(p, id);
-      p = put(p, ",file=");
-      p = put_dec(p, f);
-      p = put(p, ",line=");
+      p = file_part.put_at(p);
       p = line_no.put(p, static_cast<std::uint32_t>(line));
       if (macro[id]) p = put(p, ",type=2,count=1");
       if (span_at[id + 1] != span_at[id]) {
@@ -398,6 +417,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       *p++ = '\n';
       if (id % 256 == 0) p = pass_on(p);
     }
+  }
 
   p = out.room(p, 32);
   p = put(p, "mod\tid=0,name=");
@@ -436,14 +456,22 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   }
 
   DecRun span_row, span_start;
+  std::vector<Piece> seg_parts;
+  seg_parts.reserve(r.segments.size());
+  for (std::size_t i = 0; i < r.segments.size(); ++i)
+    seg_parts.emplace_back(",seg=", static_cast<std::uint32_t>(i), ",start=");
   for (std::size_t i = 0; i < span_count; ++i) {
     const LineSpan& s = span_at_index(i);
     p = out.room(p, 96);
     p = put(p, "span\tid=");
     p = span_row.put(p, static_cast<std::uint32_t>(i));
-    p = put(p, ",seg=");
-    p = put_dec(p, s.segment);
-    p = put(p, ",start=");
+    if (s.segment < seg_parts.size()) {
+      p = seg_parts[s.segment].put_at(p);
+    } else {
+      p = put(p, ",seg=");
+      p = put_dec(p, s.segment);
+      p = put(p, ",start=");
+    }
     p = span_start.put(p, s.offset);
     p = put(p, ",size=");
     p = put_dec(p, s.size);

@@ -122,12 +122,17 @@ void Assembler::pass_program(bool emit) {
   bool active = true;
   size_t run = 0;
   SourceLine line;
-  // The line as diagnostics, labels and the listing see it.
-  auto line_at = [&](size_t li) -> const SourceLine& {
+  // Where a line is (its text left as it was: spans need only the place).
+  auto place_at = [&](size_t li) -> const SourceLine& {
     while (run + 1 < program_runs_.size() && program_runs_[run + 1].first <= li) ++run;
     const LineRun& r = program_runs_[run];
     line.file = r.file;
     line.line_no = static_cast<std::int32_t>(r.line_no + (li - r.first));
+    return line;
+  };
+  // The line as diagnostics, labels and the listing see it.
+  auto line_at = [&](size_t li) -> const SourceLine& {
+    place_at(li);
     line.text = LineText::viewing(shape_texts_.text(program_[li]));
     return line;
   };
@@ -199,14 +204,14 @@ void Assembler::pass_program(bool emit) {
     if (spans_only && shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !in_call_) {
       const LineStart start = line_start(*cur);
       Segment& seg = *cur;
-      const SourceLine& at = line_at(li);
       try {
         instruction_shaped(shape, emit);
       } catch (const ImageTooLarge&) {
         throw;
       } catch (const AsmError& e) {
-        throw AsmError(format_diagnostic(at, e.message()));
+        throw AsmError(format_diagnostic(line_at(li), e.message()));
       }
+      const SourceLine& at = place_at(li);
       instruction_refs(shape, at);
       line_done(at, seg, start);
       continue;
