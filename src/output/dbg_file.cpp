@@ -28,10 +28,10 @@ class RowOut {
   char* start() { return buf_; }
   // `p`, or the buffer's start once its text is passed on, with room for n
   // (at most SIZE) characters.
-  char* room(char* p, std::size_t n) {
+  [[gnu::always_inline]] char* room(char* p, std::size_t n) {
     return static_cast<std::size_t>(buf_ + SIZE - p) >= n ? p : flush(p);
   }
-  char* flush(char* p) {
+  [[gnu::noinline]] char* flush(char* p) {
     text_.append(buf_, p);
     return buf_;
   }
@@ -165,6 +165,13 @@ char* put_hex(char* p, std::uint64_t v, int width) {
 
 // A quoted name; the format has no escapes, so a quote cannot appear inside.
 char* put_quoted(RowOut& out, char* p, std::string_view s) {
+  if (s.size() <= 64) {  // a symbol's name, mostly: copied as it is checked
+    p = out.room(p, s.size() + 2);
+    *p++ = '"';
+    for (char c : s) *p++ = c == '"' ? '\'' : c;
+    *p++ = '"';
+    return p;
+  }
   p = out.room(p, 1);
   *p++ = '"';
   if (s.find('"') == std::string_view::npos) {
@@ -311,6 +318,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // Row ids by file and line, so that a reader sees each file's lines in
   // order; the rows' spans one after another (span_at[id] .. span_at[id + 1]).
   std::vector<std::uint32_t> span_at{0};
+  span_at.reserve(span_count + syms.size() + 1);  // rows: mostly lines with spans or definitions
   for (std::vector<std::uint32_t>& m : mark)
     for (std::uint32_t& v : m)
       if (v) {
@@ -329,7 +337,6 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       span_ids[fill[row_of(file_of_path(s.file), s.line_no)]++] = static_cast<std::uint32_t>(i);
     }
   }
-  auto span_id = [&](std::uint32_t k) { return spans_in_row_order ? k : span_ids[k]; };
   std::vector<std::uint32_t> ref_lines(ref_at.back());
   {
     std::vector<std::uint32_t> fill(ref_at.begin(), ref_at.end() - 1);
@@ -394,24 +401,32 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
 
   // Row ids, line numbers and span ids mostly count up by one.
   DecRun row_no, line_no, span_no;
+  // The arrays the rows read, held here: the compiler cannot tell that the
+  // characters written do not change them.
+  const std::uint32_t* const spans_of_row = span_at.data();
+  const unsigned char* const macro_row = macro.data();
+  const std::uint32_t* const sorted_spans = span_ids.data();
   for (std::size_t f = 0; f < mark.size(); ++f) {
     const Piece file_part(",file=", static_cast<std::uint32_t>(f), ",line=");
-    for (std::size_t line = 0; line < mark[f].size(); ++line) {
-      if (!mark[f][line]) continue;
-      const std::uint32_t id = mark[f][line] - 1;
+    const std::uint32_t* const rows = mark[f].data();
+    const std::size_t lines = mark[f].size();
+    for (std::size_t line = 0; line < lines; ++line) {
+      if (!rows[line]) continue;
+      const std::uint32_t id = rows[line] - 1;
       p = out.room(p, 128);
       p = put(p, "line\tid=");
       p = row_no.put(p, id);
       p = file_part.put_at(p);
       p = line_no.put(p, static_cast<std::uint32_t>(line));
-      if (macro[id]) p = put(p, ",type=2,count=1");
-      if (span_at[id + 1] != span_at[id]) {
+      if (macro_row[id]) p = put(p, ",type=2,count=1");
+      const std::uint32_t first = spans_of_row[id], end = spans_of_row[id + 1];
+      if (first != end) {
         p = put(p, ",span=");
-        p = span_no.put(p, span_id(span_at[id]));
-        for (std::uint32_t k = span_at[id] + 1; k < span_at[id + 1]; ++k) {
+        p = span_no.put(p, spans_in_row_order ? first : sorted_spans[first]);
+        for (std::uint32_t k = first + 1; k < end; ++k) {
           p = out.room(p, 32);
           *p++ = '+';
-          p = span_no.put(p, span_id(k));
+          p = span_no.put(p, spans_in_row_order ? k : sorted_spans[k]);
         }
       }
       *p++ = '\n';
@@ -460,23 +475,32 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   seg_parts.reserve(r.segments.size());
   for (std::size_t i = 0; i < r.segments.size(); ++i)
     seg_parts.emplace_back(",seg=", static_cast<std::uint32_t>(i), ",start=");
-  for (std::size_t i = 0; i < span_count; ++i) {
-    const LineSpan& s = span_at_index(i);
-    p = out.room(p, 96);
-    p = put(p, "span\tid=");
-    p = span_row.put(p, static_cast<std::uint32_t>(i));
-    if (s.segment < seg_parts.size()) {
-      p = seg_parts[s.segment].put_at(p);
-    } else {
-      p = put(p, ",seg=");
-      p = put_dec(p, s.segment);
-      p = put(p, ",start=");
+  const Piece* const parts = seg_parts.data();
+  const std::size_t part_count = seg_parts.size();
+  const std::pair<const std::vector<LineSpan>*, std::size_t> span_lists[] = {
+      {&r.line_spans, 0}, {&r.call_spans, r.line_spans.size()}};
+  for (const auto& [list, first_id] : span_lists) {
+    const LineSpan* const all = list->data();
+    const std::size_t count = list->size();
+    for (std::size_t j = 0; j < count; ++j) {
+      const LineSpan& s = all[j];
+      const std::size_t i = first_id + j;
+      p = out.room(p, 96);
+      p = put(p, "span\tid=");
+      p = span_row.put(p, static_cast<std::uint32_t>(i));
+      if (s.segment < part_count) {
+        p = parts[s.segment].put_at(p);
+      } else {
+        p = put(p, ",seg=");
+        p = put_dec(p, s.segment);
+        p = put(p, ",start=");
+      }
+      p = span_start.put(p, s.offset);
+      p = put(p, ",size=");
+      p = put_dec(p, s.size);
+      *p++ = '\n';
+      if (i % 256 == 0) p = pass_on(p);
     }
-    p = span_start.put(p, s.offset);
-    p = put(p, ",size=");
-    p = put_dec(p, s.size);
-    *p++ = '\n';
-    if (i % 256 == 0) p = pass_on(p);
   }
 
   p = out.room(p, 32);
