@@ -115,6 +115,10 @@ class DecRun {
     if (step <= static_cast<std::uint32_t>('9' - last)) {
       last = static_cast<char>(last + step);
       value_ = v;
+    } else if (step < 10 && len_ > 1 && digits_[len_ - 2] != '9') {  // one carry
+      ++digits_[len_ - 2];
+      last = static_cast<char>(last + step - 10);
+      value_ = v;
     } else {
       move_to(v);
     }
@@ -507,6 +511,8 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   p = put(p, "scope\tid=0,name=\"\",mod=0\n");
 
   DecRun sym_row;
+  const std::uint32_t* const refs_from = ref_at.data();
+  const std::uint32_t* const ref_rows = ref_lines.data();
   for (std::size_t i = 0; i < syms.size(); ++i) {
     const SymRow& s = syms[i];
     const Int value = r.symbols.get(s.id).value_or(0);
@@ -520,10 +526,15 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     p = zp_value ? put(p, ",addrsize=zeropage") : put(p, ",addrsize=absolute");
     p = put(p, ",scope=0,def=");
     p = put_dec(p, row_of(s.file, s.line));
-    for (std::uint32_t k = ref_at[i]; k < ref_at[i + 1]; ++k) {
-      p = out.room(p, 32);
-      p = k == ref_at[i] ? put(p, ",ref=") : put(p, "+");
-      p = put_dec(p, ref_lines[k]);
+    const std::uint32_t first_ref = refs_from[i], end_ref = refs_from[i + 1];
+    if (first_ref != end_ref) {
+      p = put(p, ",ref=");
+      p = put_dec(p, ref_rows[first_ref]);
+      for (std::uint32_t k = first_ref + 1; k < end_ref; ++k) {
+        p = out.room(p, 32);
+        *p++ = '+';
+        p = put_dec(p, ref_rows[k]);
+      }
     }
     p = out.room(p, 64);
     p = put(p, ",val=");
