@@ -366,12 +366,20 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
 
   // A large file goes on to its temporary file piece by piece, as the
   // listing does, instead of being held whole.
-  StagedFile file(path);
+  constexpr std::size_t SPILL_AT = std::size_t{1} << 20;
+  StagedFile file(path, SPILL_AT);
   RowOut out(file.text());
   // Now and then, so that most rows are only buffered.
+  // The text is handed on a megabyte at a time: room for that much is taken
+  // once rather than grown into by doubling.
+  auto keep_room = [&] {
+    if (file.text().capacity() < SPILL_AT + RowOut::SIZE) file.text().reserve(SPILL_AT + RowOut::SIZE);
+  };
+  keep_room();
   auto pass_on = [&](char* p) {
     p = out.flush(p);
     file.spill_if_large();
+    keep_room();
     return p;
   };
   char* p = out.start();

@@ -64,9 +64,14 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   if (listing_sink) listing_sink->restart();
   line_spans.clear();
   // At most one span a line: grown once, not by doubling over a large program.
-  if (record_line_spans) line_spans.reserve(program_.size());
+  // References are mostly one a line or fewer; the room is only reserved, so
+  // memory not used is never touched.
   call_spans.clear();
   ref_sites.clear();
+  if (record_line_spans) {
+    line_spans.reserve(program_.size());
+    ref_sites.reserve(program_.size());
+  }
   last_call_ = nullptr;
   // A dropped try may have placed labels this pass does not define.
   if (record_label_segments) label_segments.assign(label_segments.size(), NO_SEGMENT);
