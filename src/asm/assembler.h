@@ -164,12 +164,24 @@ class Assembler : private RunTextStore, public PassContext {
   void handle_line(const SourceLine& line, bool emit);
   void define_label(std::string_view name, Int value, const SourceLine& line);
   void set_constant(std::string_view name, std::string_view expr, bool emit);
+  // Where a line began in the segment current then: its counter, where its
+  // first byte goes in the segment's data and the segment's emit count.
+  struct LineStart {
+    Int pc = 0;
+    size_t len = 0;
+    std::uint64_t emits = 0;
+  };
+  // These three run for every line of the emitting pass when spans are
+  // kept: inline, defined beside the pass loop, their only caller.
+  inline LineStart line_start(const Segment& seg) const;
   // Hands on what a line wrote (emitting pass, when rows or spans are
-  // kept): before_seg is the segment current when it began, before_len is
-  // where its first byte went in that segment's data and before_emits that
-  // segment's emit count before the line.
-  void line_done(const SourceLine& line, const Segment& before_seg, Int before_pc,
-                 size_t before_len, std::uint64_t before_emits);
+  // kept); before_seg is the segment current when it began.
+  [[gnu::always_inline]] inline void line_done(const SourceLine& line, const Segment& before_seg,
+                                               const LineStart& start);
+  // Records the names an instruction line's operand reads (when spans are kept).
+  inline void instruction_refs(const LineShape& shape, const SourceLine& line);
+  // Records the names a BYTE or WORD line's values read (when spans are kept).
+  void data_refs(const DirectiveShape& d, const SourceLine& line);
 
   // The analysis of a line text, cached.
   const LineShape& shape_of(std::string_view text);

@@ -17,70 +17,199 @@
 
 namespace {
 
-// Rows go to the text through a small buffer: a large program has hundreds of
-// thousands of rows, and appending their many short pieces to the string one
-// at a time costs more than making them.
+// Rows are made in a small buffer through a cursor and appended to the text
+// when it fills: a large program has hundreds of thousands of rows, and
+// appending their many short pieces to the string one at a time costs more
+// than making them. A row asks for room once for its fixed part.
 class RowOut {
  public:
+  static constexpr std::size_t SIZE = 4096;
   explicit RowOut(std::string& text) : text_(text) {}
-  void operator+=(std::string_view s) {
-    if (s.size() > sizeof buf_) {
-      flush();
+  char* start() { return buf_; }
+  // `p`, or the buffer's start once its text is passed on, with room for n
+  // (at most SIZE) characters.
+  [[gnu::always_inline]] char* room(char* p, std::size_t n) {
+    return static_cast<std::size_t>(buf_ + SIZE - p) >= n ? p : flush(p);
+  }
+  [[gnu::noinline]] char* flush(char* p) {
+    text_.append(buf_, p);
+    return buf_;
+  }
+  // Text of any length.
+  char* put(char* p, std::string_view s) {
+    if (s.size() > SIZE) {
+      flush(p);
       text_.append(s);
-      return;
+      return buf_;
     }
-    room(s.size());
-    std::memcpy(p_, s.data(), s.size());
-    p_ += s.size();
-  }
-  void operator+=(char c) {
-    room(1);
-    *p_++ = c;
-  }
-  // Up to n characters written at the returned place; done() takes the end.
-  char* at(std::size_t n) {
-    room(n);
-    return p_;
-  }
-  void done(char* end) { p_ = end; }
-  void flush() {
-    text_.append(buf_, p_);
-    p_ = buf_;
+    p = room(p, s.size());
+    std::memcpy(p, s.data(), s.size());
+    return p + s.size();
   }
 
  private:
-  void room(std::size_t n) {
-    if (static_cast<std::size_t>(buf_ + sizeof buf_ - p_) < n) flush();
-  }
   std::string& text_;
-  char buf_[4096];
-  char* p_ = buf_;
+  char buf_[SIZE];
 };
 
-void add_dec(RowOut& out, long long v) {
-  char* p = out.at(24);
-  out.done(std::to_chars(p, p + 24, v).ptr);
+// A fixed piece of a row (the caller has made room for it).
+template <std::size_t N>
+char* put(char* p, const char (&s)[N]) {
+  std::memcpy(p, s, N - 1);
+  return p + N - 1;
 }
 
-// "0x" and at least `width` upper-case hex digits.
-void add_hex(RowOut& out, unsigned long long v, int width) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, 16);
-  const auto n = static_cast<int>(end - buf);
-  char* p = out.at(48);
+struct DigitPairs {
+  char d[200];
+};
+constexpr DigitPairs make_digit_pairs() {
+  DigitPairs t{};
+  for (int i = 0; i < 100; ++i) {
+    t.d[2 * i] = static_cast<char>('0' + i / 10);
+    t.d[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}
+constexpr DigitPairs DIGIT_PAIRS = make_digit_pairs();
+
+[[gnu::always_inline]] inline char* put_pair(char* p, std::uint32_t v) {
+  std::memcpy(p, DIGIT_PAIRS.d + 2 * v, 2);
+  return p + 2;
+}
+
+// v < 10000, without leading zeros.
+[[gnu::always_inline]] inline char* put_small(char* p, std::uint32_t v) {
+  if (v < 10) {
+    *p = static_cast<char>('0' + v);
+    return p + 1;
+  }
+  if (v < 100) return put_pair(p, v);
+  if (v < 1000) {
+    *p = static_cast<char>('0' + v / 100);
+    return put_pair(p + 1, v % 100);
+  }
+  return put_pair(put_pair(p, v / 100), v % 100);
+}
+
+// Decimal, up to 20 characters at p. The numbers of a row are mostly below
+// 10^8: two table steps instead of a general conversion.
+[[gnu::always_inline]] inline char* put_dec(char* p, std::uint64_t v) {
+  if (v < 10000) return put_small(p, static_cast<std::uint32_t>(v));
+  if (v < 100000000) {
+    const auto lo = static_cast<std::uint32_t>(v % 10000);
+    p = put_small(p, static_cast<std::uint32_t>(v / 10000));
+    return put_pair(put_pair(p, lo / 100), lo % 100);
+  }
+  return std::to_chars(p, p + 20, v).ptr;
+}
+
+// A number that mostly goes up a little from one row to the next (row ids,
+// line numbers, span ids and starts): kept as text and counted on in place.
+class DecRun {
+ public:
+  // Writes v (16 characters of room at p).
+  [[gnu::always_inline]] char* put(char* p, std::uint32_t v) {
+    // Unsigned: a number going down is a large step.
+    const std::uint32_t step = v - value_;
+    char& last = digits_[len_ - 1];
+    if (step <= static_cast<std::uint32_t>('9' - last)) {
+      last = static_cast<char>(last + step);
+      value_ = v;
+    } else if (step < 10 && len_ > 1 && digits_[len_ - 2] != '9') {  // one carry
+      ++digits_[len_ - 2];
+      last = static_cast<char>(last + step - 10);
+      value_ = v;
+    } else {
+      move_to(v);
+    }
+    std::memcpy(p, digits_, sizeof digits_);
+    return p + len_;
+  }
+
+ private:
+  [[gnu::noinline]] void move_to(std::uint32_t v) {
+    const std::uint32_t step = v - value_;
+    std::size_t i = len_ - 1;
+    const auto last = static_cast<std::uint32_t>(digits_[i] - '0') + step;
+    if (step >= 10 || last >= 20) {
+      set(v);
+      return;
+    }
+    // One carry into the digits before the last.
+    while (i > 0 && digits_[i - 1] == '9') --i;
+    if (i == 0) {  // a digit more
+      set(v);
+      return;
+    }
+    ++digits_[i - 1];
+    for (; i < len_ - 1; ++i) digits_[i] = '0';
+    digits_[len_ - 1] = static_cast<char>('0' + last - 10);
+    value_ = v;
+  }
+  void set(std::uint32_t v) {
+    len_ = static_cast<std::size_t>(put_dec(digits_, v) - digits_);
+    value_ = v;
+  }
+  char digits_[16] = {'0'};
+  std::size_t len_ = 1;
+  std::uint32_t value_ = 0;
+};
+
+// "0x" and at least `width` (at most 16) upper-case hex digits (20
+// characters of room).
+char* put_hex(char* p, std::uint64_t v, int width) {
+  int n = 1;
+  while (n < 16 && (v >> (4 * n)) != 0) ++n;
   *p++ = '0';
   *p++ = 'x';
   for (int i = n; i < width; ++i) *p++ = '0';
-  for (char* d = buf; d != end; ++d) *p++ = static_cast<char>(*d >= 'a' ? *d - 'a' + 'A' : *d);
-  out.done(p);
+  for (int i = n - 1; i >= 0; --i) *p++ = "0123456789ABCDEF"[(v >> (4 * i)) & 0xF];
+  return p;
 }
 
 // A quoted name; the format has no escapes, so a quote cannot appear inside.
-void add_quoted(RowOut& out, std::string_view s) {
-  out += '"';
-  for (char c : s) out += c == '"' ? '\'' : c;
-  out += '"';
+char* put_quoted(RowOut& out, char* p, std::string_view s) {
+  if (s.size() <= 64) {  // a symbol's name, mostly: copied as it is checked
+    p = out.room(p, s.size() + 2);
+    *p++ = '"';
+    for (char c : s) *p++ = c == '"' ? '\'' : c;
+    *p++ = '"';
+    return p;
+  }
+  p = out.room(p, 1);
+  *p++ = '"';
+  if (s.find('"') == std::string_view::npos) {
+    p = out.put(p, s);
+  } else {
+    for (char c : s) {
+      p = out.room(p, 1);
+      *p++ = c == '"' ? '\'' : c;
+    }
+  }
+  p = out.room(p, 1);
+  *p++ = '"';
+  return p;
 }
+
+// A part of a row that repeats over many rows (a file's or a segment's),
+// made once and copied whole.
+struct Piece {
+  char text[32];
+  std::size_t size = 0;
+  // Up to 30 characters: a fixed text, a number and another fixed text.
+  template <std::size_t N, std::size_t M>
+  Piece(const char (&before)[N], std::uint32_t n, const char (&after)[M]) {
+    static_assert(N - 1 + 10 + M - 1 <= sizeof text);
+    char* p = put(text, before);
+    p = put_dec(p, n);
+    size = static_cast<std::size_t>(put(p, after) - text);
+  }
+  // 32 characters of room at p.
+  char* put_at(char* p) const {
+    std::memcpy(p, text, sizeof text);
+    return p + size;
+  }
+};
 
 }  // namespace
 
@@ -99,38 +228,56 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   };
   for (const std::string& dep : r.dependencies) file_of(dep);
   // Lines name their file by an interned path: a program names few files, so
-  // the pointers are looked up in a short list rather than hashed each time.
-  std::vector<std::pair<const std::string*, std::size_t>> by_pointer;
-  auto file_of_path = [&](const FilePath& path) {
+  // the pointers are looked up in a short list rather than hashed each time,
+  // the last one found first (lines come in runs of one file).
+  std::vector<std::pair<const std::string*, std::uint32_t>> by_pointer;
+  const std::string* last_path = nullptr;
+  std::uint32_t last_file = 0;
+  auto file_of_path = [&](const FilePath& path) __attribute__((always_inline)) {
     const std::string* key = &path.str();
-    for (const auto& [p, id] : by_pointer)
-      if (p == key) return id;
-    const std::size_t id = file_of(path.str());
-    by_pointer.emplace_back(key, id);
-    return id;
+    if (key == last_path) return last_file;
+    auto it = std::find_if(by_pointer.begin(), by_pointer.end(),
+                           [&](const auto& e) { return e.first == key; });
+    if (it == by_pointer.end())
+      it = by_pointer.insert(by_pointer.end(),
+                             {key, static_cast<std::uint32_t>(file_of(path.str()))});
+    last_path = key;
+    last_file = it->second;
+    return last_file;
   };
 
   // Per file and line number: 0 for no row, otherwise 1 + its span count;
   // later the row's id. A 200k-line program has as many rows, so these are
   // flat arrays, not maps.
   std::vector<std::vector<std::uint32_t>> mark;
-  auto mark_line = [&](std::size_t f, std::int32_t line, std::uint32_t spans) {
+  auto grow_marks = [&](std::uint32_t f, std::size_t i) {
     if (f >= mark.size()) mark.resize(f + 1);
     std::vector<std::uint32_t>& m = mark[f];
-    const auto i = static_cast<std::size_t>(std::max<std::int32_t>(line, 0));
     if (i >= m.size()) m.resize(std::max(i + 1, m.size() * 2), 0);
-    m[i] = (m[i] ? m[i] : 1) + spans;
+  };
+  auto line_index = [](std::int32_t line) { return static_cast<std::size_t>(std::max<std::int32_t>(line, 0)); };
+  auto mark_line = [&](std::uint32_t f, std::int32_t line, std::uint32_t spans) __attribute__((always_inline)) {
+    const std::size_t i = line_index(line);
+    if (f >= mark.size() || i >= mark[f].size()) grow_marks(f, i);
+    std::uint32_t& v = mark[f][i];
+    v = (v ? v : 1) + spans;
   };
   // Spans: each line's own, then the invocation lines' over their expansions.
   const std::size_t span_count = r.line_spans.size() + r.call_spans.size();
   auto span_at_index = [&](std::size_t i) -> const LineSpan& {
     return i < r.line_spans.size() ? r.line_spans[i] : r.call_spans[i - r.line_spans.size()];
   };
-  std::vector<std::uint32_t> span_file(span_count);
+  // Usually (one file, no macros) the spans come in the rows' order already
+  // and need no sorting by row.
+  bool spans_in_row_order = true;
+  std::uint64_t last_key = 0;
   for (std::size_t i = 0; i < span_count; ++i) {
     const LineSpan& s = span_at_index(i);
-    span_file[i] = static_cast<std::uint32_t>(file_of_path(s.file));
-    mark_line(span_file[i], s.line_no, 1);
+    const std::uint32_t f = file_of_path(s.file);
+    mark_line(f, s.line_no, 1);
+    const std::uint64_t key = (std::uint64_t{f} << 32) | line_index(s.line_no);
+    spans_in_row_order = spans_in_row_order && key >= last_key;
+    last_key = key;
   }
 
   // Symbols in name id order: ids need only be dense, and this needs no
@@ -152,7 +299,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     if (!sites.contains(id)) continue;  // no source line to point at
     const DefSite& site = sites.at(id);
     const auto line = static_cast<std::int32_t>(site.line_no);
-    const auto f = static_cast<std::uint32_t>(file_of_path(site.file));
+    const std::uint32_t f = file_of_path(site.file);
     mark_line(f, line, 0);
     if (static_cast<std::size_t>(id) < sym_of.size())
       sym_of[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(syms.size());
@@ -166,7 +313,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     const RefSite& site = r.ref_sites[i];
     const auto id = static_cast<std::size_t>(site.id);
     if (id >= sym_of.size() || sym_of[id] < 0) continue;
-    ref_file[i] = static_cast<std::uint32_t>(file_of_path(site.file));
+    ref_file[i] = file_of_path(site.file);
     mark_line(ref_file[i], site.line_no, 0);
     ++ref_at[static_cast<std::size_t>(sym_of[id]) + 1];
   }
@@ -175,6 +322,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // Row ids by file and line, so that a reader sees each file's lines in
   // order; the rows' spans one after another (span_at[id] .. span_at[id + 1]).
   std::vector<std::uint32_t> span_at{0};
+  span_at.reserve(span_count + syms.size() + 1);  // rows: mostly lines with spans or definitions
   for (std::vector<std::uint32_t>& m : mark)
     for (std::uint32_t& v : m)
       if (v) {
@@ -183,15 +331,15 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
         span_at.push_back(span_at.back() + spans);
       }
   const std::size_t line_count = span_at.size() - 1;
-  auto row_of = [&](std::size_t f, std::int32_t line) {
-    return mark[f][static_cast<std::size_t>(std::max<std::int32_t>(line, 0))] - 1;
-  };
-  std::vector<std::uint32_t> span_ids(span_count);
-  {
+  auto row_of = [&](std::size_t f, std::int32_t line) { return mark[f][line_index(line)] - 1; };
+  std::vector<std::uint32_t> span_ids;  // by place in row order: the span's id
+  if (!spans_in_row_order) {
+    span_ids.resize(span_count);
     std::vector<std::uint32_t> fill(span_at.begin(), span_at.end() - 1);
-    for (std::size_t i = 0; i < span_count; ++i)
-      span_ids[fill[row_of(span_file[i], span_at_index(i).line_no)]++] =
-          static_cast<std::uint32_t>(i);
+    for (std::size_t i = 0; i < span_count; ++i) {
+      const LineSpan& s = span_at_index(i);
+      span_ids[fill[row_of(file_of_path(s.file), s.line_no)]++] = static_cast<std::uint32_t>(i);
+    }
   }
   std::vector<std::uint32_t> ref_lines(ref_at.back());
   {
@@ -218,137 +366,195 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
 
   // A large file goes on to its temporary file piece by piece, as the
   // listing does, instead of being held whole.
-  StagedFile file(path);
+  constexpr std::size_t SPILL_AT = std::size_t{1} << 20;
+  StagedFile file(path, SPILL_AT);
   RowOut out(file.text());
-  out += "version\tmajor=2,minor=0\n";
-  out += "info\tcsym=0,file=";
-  add_dec(out, static_cast<long long>(files.size()));
-  out += ",lib=0,line=";
-  add_dec(out, static_cast<long long>(line_count));
-  out += ",mod=1,scope=1,seg=";
-  add_dec(out, static_cast<long long>(r.segments.size()));
-  out += ",span=";
-  add_dec(out, static_cast<long long>(span_count));
-  out += ",sym=";
-  add_dec(out, static_cast<long long>(syms.size()));
-  out += ",type=0\n";
+  // Now and then, so that most rows are only buffered.
+  // The text is handed on a megabyte at a time: room for that much is taken
+  // once rather than grown into by doubling.
+  auto keep_room = [&] {
+    if (file.text().capacity() < SPILL_AT + RowOut::SIZE) file.text().reserve(SPILL_AT + RowOut::SIZE);
+  };
+  keep_room();
+  auto pass_on = [&](char* p) {
+    p = out.flush(p);
+    file.spill_if_large();
+    keep_room();
+    return p;
+  };
+  char* p = out.start();
+  p = put(p, "version\tmajor=2,minor=0\n");
+  p = put(p, "info\tcsym=0,file=");
+  p = put_dec(p, files.size());
+  p = put(p, ",lib=0,line=");
+  p = put_dec(p, line_count);
+  p = put(p, ",mod=1,scope=1,seg=");
+  p = put_dec(p, r.segments.size());
+  p = put(p, ",span=");
+  p = put_dec(p, span_count);
+  p = put(p, ",sym=");
+  p = put_dec(p, syms.size());
+  p = put(p, ",type=0\n");
 
   for (std::size_t i = 0; i < files.size(); ++i) {
     const struct stat& st = file_stats[i];
-    out += "file\tid=";
-    add_dec(out, static_cast<long long>(i));
-    out += ",name=";
-    add_quoted(out, files[i]);
-    out += ",size=";
-    add_dec(out, static_cast<long long>(st.st_size));
-    out += ",mtime=";
-    add_hex(out, static_cast<unsigned long long>(st.st_mtime) & 0xFFFFFFFFu, 8);
-    out += ",mod=0\n";
+    p = out.room(p, 32);
+    p = put(p, "file\tid=");
+    p = put_dec(p, i);
+    p = put(p, ",name=");
+    p = put_quoted(out, p, files[i]);
+    p = out.room(p, 80);
+    p = put(p, ",size=");
+    p = put_dec(p, static_cast<std::uint64_t>(st.st_size));
+    p = put(p, ",mtime=");
+    p = put_hex(p, static_cast<std::uint64_t>(st.st_mtime) & 0xFFFFFFFFu, 8);
+    p = put(p, ",mod=0\n");
   }
 
-  for (std::size_t f = 0; f < mark.size(); ++f)
-    for (std::size_t line = 0; line < mark[f].size(); ++line) {
-      if (!mark[f][line]) continue;
-      const std::uint32_t id = mark[f][line] - 1;
-      out += "line\tid=";
-      add_dec(out, id);
-      out += ",file=";
-      add_dec(out, static_cast<long long>(f));
-      out += ",line=";
-      add_dec(out, static_cast<long long>(line));
-      if (macro[id]) out += ",type=2,count=1";
-      if (span_at[id + 1] != span_at[id]) {
-        out += ",span=";
-        for (std::uint32_t k = span_at[id]; k < span_at[id + 1]; ++k) {
-          if (k != span_at[id]) out += '+';
-          add_dec(out, span_ids[k]);
+  // Row ids, line numbers and span ids mostly count up by one.
+  DecRun row_no, line_no, span_no;
+  // The arrays the rows read, held here: the compiler cannot tell that the
+  // characters written do not change them.
+  const std::uint32_t* const spans_of_row = span_at.data();
+  const unsigned char* const macro_row = macro.data();
+  const std::uint32_t* const sorted_spans = span_ids.data();
+  for (std::size_t f = 0; f < mark.size(); ++f) {
+    const Piece file_part(",file=", static_cast<std::uint32_t>(f), ",line=");
+    const std::uint32_t* const rows = mark[f].data();
+    const std::size_t lines = mark[f].size();
+    for (std::size_t line = 0; line < lines; ++line) {
+      if (!rows[line]) continue;
+      const std::uint32_t id = rows[line] - 1;
+      p = out.room(p, 128);
+      p = put(p, "line\tid=");
+      p = row_no.put(p, id);
+      p = file_part.put_at(p);
+      p = line_no.put(p, static_cast<std::uint32_t>(line));
+      if (macro_row[id]) p = put(p, ",type=2,count=1");
+      const std::uint32_t first = spans_of_row[id], end = spans_of_row[id + 1];
+      if (first != end) {
+        p = put(p, ",span=");
+        p = span_no.put(p, spans_in_row_order ? first : sorted_spans[first]);
+        for (std::uint32_t k = first + 1; k < end; ++k) {
+          p = out.room(p, 32);
+          *p++ = '+';
+          p = span_no.put(p, spans_in_row_order ? k : sorted_spans[k]);
         }
       }
-      out += '\n';
-      if (id % 256 == 0) {  // now and then, so that most rows are only buffered
-        out.flush();
-        file.spill_if_large();
-      }
+      *p++ = '\n';
+      if (id % 256 == 0) p = pass_on(p);
     }
+  }
 
-  out += "mod\tid=0,name=";
-  add_quoted(out, files.empty() ? std::string() : files.front());
-  out += ",file=0\n";
+  p = out.room(p, 32);
+  p = put(p, "mod\tid=0,name=");
+  p = put_quoted(out, p, files.empty() ? std::string_view() : std::string_view(files.front()));
+  p = out.room(p, 32);
+  p = put(p, ",file=0\n");
 
   // Stored segments lie back to back in the image, in result order.
   Int offset = 0;
   for (std::size_t i = 0; i < r.segments.size(); ++i) {
     const FinishedSegment& seg = r.segments[i];
     const Int size = seg.size();
-    out += "seg\tid=";
-    add_dec(out, static_cast<long long>(i));
-    out += ",name=";
-    add_quoted(out, seg.name);
-    out += ",start=";
-    add_hex(out, static_cast<unsigned long long>(seg.origin), 6);
-    out += ",size=";
-    add_hex(out, static_cast<unsigned long long>(size), 4);
+    p = out.room(p, 32);
+    p = put(p, "seg\tid=");
+    p = put_dec(p, i);
+    p = put(p, ",name=");
+    p = put_quoted(out, p, seg.name);
+    p = out.room(p, 96);
+    p = put(p, ",start=");
+    p = put_hex(p, static_cast<std::uint64_t>(seg.origin), 6);
+    p = put(p, ",size=");
+    p = put_hex(p, static_cast<std::uint64_t>(size), 4);
     const bool zp = !seg.stored && seg.origin >= 0 && seg.origin + size <= 0x100;
-    out += zp ? ",addrsize=zeropage" : ",addrsize=absolute";
+    p = zp ? put(p, ",addrsize=zeropage") : put(p, ",addrsize=absolute");
     if (seg.stored) {
-      out += ",type=ro,oname=";
-      add_quoted(out, image_path);
-      out += ",ooffs=";
-      add_dec(out, offset);
+      p = put(p, ",type=ro,oname=");
+      p = put_quoted(out, p, image_path);
+      p = out.room(p, 32);
+      p = put(p, ",ooffs=");
+      p = put_dec(p, static_cast<std::uint64_t>(offset));
       offset += static_cast<Int>(seg.bytes().size());
     } else {
-      out += ",type=rw";
+      p = put(p, ",type=rw");
     }
-    out += '\n';
+    *p++ = '\n';
   }
 
-  for (std::size_t i = 0; i < span_count; ++i) {
-    const LineSpan& s = span_at_index(i);
-    out += "span\tid=";
-    add_dec(out, static_cast<long long>(i));
-    out += ",seg=";
-    add_dec(out, s.segment);
-    out += ",start=";
-    add_dec(out, s.offset);
-    out += ",size=";
-    add_dec(out, s.size);
-    out += '\n';
-    if (i % 256 == 0) {
-      out.flush();
-      file.spill_if_large();
+  DecRun span_row, span_start;
+  std::vector<Piece> seg_parts;
+  seg_parts.reserve(r.segments.size());
+  for (std::size_t i = 0; i < r.segments.size(); ++i)
+    seg_parts.emplace_back(",seg=", static_cast<std::uint32_t>(i), ",start=");
+  const Piece* const parts = seg_parts.data();
+  const std::size_t part_count = seg_parts.size();
+  const std::pair<const std::vector<LineSpan>*, std::size_t> span_lists[] = {
+      {&r.line_spans, 0}, {&r.call_spans, r.line_spans.size()}};
+  for (const auto& [list, first_id] : span_lists) {
+    const LineSpan* const all = list->data();
+    const std::size_t count = list->size();
+    for (std::size_t j = 0; j < count; ++j) {
+      const LineSpan& s = all[j];
+      const std::size_t i = first_id + j;
+      p = out.room(p, 96);
+      p = put(p, "span\tid=");
+      p = span_row.put(p, static_cast<std::uint32_t>(i));
+      if (s.segment < part_count) {
+        p = parts[s.segment].put_at(p);
+      } else {
+        p = put(p, ",seg=");
+        p = put_dec(p, s.segment);
+        p = put(p, ",start=");
+      }
+      p = span_start.put(p, s.offset);
+      p = put(p, ",size=");
+      p = put_dec(p, s.size);
+      *p++ = '\n';
+      if (i % 256 == 0) p = pass_on(p);
     }
   }
 
-  out += "scope\tid=0,name=\"\",mod=0\n";
+  p = out.room(p, 32);
+  p = put(p, "scope\tid=0,name=\"\",mod=0\n");
 
+  DecRun sym_row;
+  const std::uint32_t* const refs_from = ref_at.data();
+  const std::uint32_t* const ref_rows = ref_lines.data();
   for (std::size_t i = 0; i < syms.size(); ++i) {
     const SymRow& s = syms[i];
     const Int value = r.symbols.get(s.id).value_or(0);
-    out += "sym\tid=";
-    add_dec(out, static_cast<long long>(i));
-    out += ",name=";
-    add_quoted(out, names.name(s.id));
+    p = out.room(p, 32);
+    p = put(p, "sym\tid=");
+    p = sym_row.put(p, static_cast<std::uint32_t>(i));
+    p = put(p, ",name=");
+    p = put_quoted(out, p, names.name(s.id));
+    p = out.room(p, 64);
     const bool zp_value = value >= 0 && value < 0x100;
-    out += zp_value ? ",addrsize=zeropage" : ",addrsize=absolute";
-    out += ",scope=0,def=";
-    add_dec(out, row_of(s.file, s.line));
-    for (std::uint32_t k = ref_at[i]; k < ref_at[i + 1]; ++k) {
-      out += k == ref_at[i] ? ",ref=" : "+";
-      add_dec(out, ref_lines[k]);
+    p = zp_value ? put(p, ",addrsize=zeropage") : put(p, ",addrsize=absolute");
+    p = put(p, ",scope=0,def=");
+    p = put_dec(p, row_of(s.file, s.line));
+    const std::uint32_t first_ref = refs_from[i], end_ref = refs_from[i + 1];
+    if (first_ref != end_ref) {
+      p = put(p, ",ref=");
+      p = put_dec(p, ref_rows[first_ref]);
+      for (std::uint32_t k = first_ref + 1; k < end_ref; ++k) {
+        p = out.room(p, 32);
+        *p++ = '+';
+        p = put_dec(p, ref_rows[k]);
+      }
     }
-    out += ",val=";
-    add_hex(out, static_cast<unsigned long long>(value) & 0xFFFFFFFFu, 1);
+    p = out.room(p, 64);
+    p = put(p, ",val=");
+    p = put_hex(p, static_cast<std::uint64_t>(value) & 0xFFFFFFFFu, 1);
     const std::optional<std::uint32_t> seg = s.label ? r.label_segment(s.id) : std::nullopt;
     if (seg && *seg < r.segments.size()) {
-      out += ",seg=";
-      add_dec(out, static_cast<long long>(*seg));
+      p = put(p, ",seg=");
+      p = put_dec(p, *seg);
     }
-    out += s.label ? ",type=lab\n" : ",type=equ\n";
-    if (i % 256 == 0) {
-      out.flush();
-      file.spill_if_large();
-    }
+    p = s.label ? put(p, ",type=lab\n") : put(p, ",type=equ\n");
+    if (i % 256 == 0) p = pass_on(p);
   }
-  out.flush();
+  out.flush(p);
   file.finish();
 }

@@ -409,7 +409,8 @@ void check_dbg(const std::string& text, const fs::path& dir, const std::vector<u
 void write_binary(const fs::path& p, const std::string& bytes) { zt::write_file(p, bytes); }
 
 // A multi-file cartridge: an include (itself including), a macro invoked
-// twice, INCBIN, a pseudo-instruction, local labels and constants.
+// twice, INCBIN, a pseudo-instruction, local labels, constants and data
+// naming them.
 void write_multi_file_program(const zt::TempDir& dir) {
   dir.write("main.asm",
             "; multi-file cartridge\n"                                  // 1
@@ -434,8 +435,9 @@ void write_multi_file_program(const zt::TempDir& dir) {
             "  JSR helper\n"                                            // 20
             "nmi: RTI\n"                                                // 21
             "tiles: .incbin \"tiles.bin\"\n"                            // 22
-            ".segment \"VECTORS\", origin=$FFFA\n"                      // 23
-            "  .word nmi, reset, nmi\n");                              // 24
+            "  .byte <tiles, >tiles, SPEED*2, $FF\n"                    // 23
+            ".segment \"VECTORS\", origin=$FFFA\n"                      // 24
+            "  .word nmi, reset, nmi\n");                              // 25
   dir.write("defs.inc", "SPEED = 3\n.include \"helper.inc\"\n");
   dir.write("helper.inc",
             "  JMP reset\n"
@@ -486,11 +488,11 @@ TEST(DbgFile, MultiFileProgramWithMacrosIncludesIncbinAndPseudo) {
       << text;
   EXPECT_TRUE(std::regex_search(text, std::regex("\nsym\tid=\\d+,name=\"helper__loop\",addrsize=absolute,scope=0,def=\\d+,ref=\\d+,val=0x80[0-9A-F]{2},seg=\\d+,type=lab\n")))
       << text;
-  EXPECT_TRUE(std::regex_search(text, std::regex("\nsym\tid=\\d+,name=\"SPEED\",addrsize=zeropage,scope=0,def=\\d+,ref=\\d+\\+\\d+,val=0x3,type=equ\n")))
+  EXPECT_TRUE(std::regex_search(text, std::regex("\nsym\tid=\\d+,name=\"SPEED\",addrsize=zeropage,scope=0,def=\\d+,ref=\\d+\\+\\d+\\+\\d+,val=0x3,type=equ\n")))
       << text;
 
   // Each invocation line spans exactly the bytes of its expansion; each
-  // symbol names the lines whose instructions use it.
+  // symbol names the lines whose instructions or data use it.
   DbgFile dbg = read_dbg(text);
   const std::vector<unsigned char> image = zt::read_bytes(dir / "out/cart.nes");
   auto line_of = [&](long id) {
@@ -518,11 +520,14 @@ TEST(DbgFile, MultiFileProgramWithMacrosIncludesIncbinAndPseudo) {
   const std::map<std::string, std::vector<std::string>> wanted_refs = {
       {"helper", {"main.asm:20"}},
       {"helper__loop", {"helper.inc:6"}},
+      // Once per occurrence, as ld65 writes it.
+      {"nmi", {"main.asm:25", "main.asm:25"}},
       // Twice on the body line: once in each expansion.
       {"ptr", {"main.asm:4", "main.asm:4"}},
-      {"reset", {"helper.inc:1"}},
+      {"reset", {"helper.inc:1", "main.asm:25"}},
       {"reset__wait", {"main.asm:19"}},
-      {"SPEED", {"helper.inc:3", "main.asm:3"}},
+      {"SPEED", {"helper.inc:3", "main.asm:3", "main.asm:23"}},
+      {"tiles", {"main.asm:23", "main.asm:23"}},
   };
   EXPECT_EQ(refs, wanted_refs);
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "asm/assembler.h"
+#include "asm/expr/expr_names.h"
 #include "asm/passes/directives.h"
 #include "asm/passes/encoder.h"
 #include "asm/passes/pseudo.h"
@@ -63,9 +64,14 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   if (listing_sink) listing_sink->restart();
   line_spans.clear();
   // At most one span a line: grown once, not by doubling over a large program.
-  if (record_line_spans) line_spans.reserve(program_.size());
+  // References are mostly one a line or fewer; the room is only reserved, so
+  // memory not used is never touched.
   call_spans.clear();
   ref_sites.clear();
+  if (record_line_spans) {
+    line_spans.reserve(program_.size());
+    ref_sites.reserve(program_.size());
+  }
   last_call_ = nullptr;
   // A dropped try may have placed labels this pass does not define.
   if (record_label_segments) label_segments.assign(label_segments.size(), NO_SEGMENT);
@@ -121,12 +127,17 @@ void Assembler::pass_program(bool emit) {
   bool active = true;
   size_t run = 0;
   SourceLine line;
-  // The line as diagnostics, labels and the listing see it.
-  auto line_at = [&](size_t li) -> const SourceLine& {
+  // Where a line is (its text left as it was: spans need only the place).
+  auto place_at = [&](size_t li) -> const SourceLine& {
     while (run + 1 < program_runs_.size() && program_runs_[run + 1].first <= li) ++run;
     const LineRun& r = program_runs_[run];
     line.file = r.file;
     line.line_no = static_cast<std::int32_t>(r.line_no + (li - r.first));
+    return line;
+  };
+  // The line as diagnostics, labels and the listing see it.
+  auto line_at = [&](size_t li) -> const SourceLine& {
+    place_at(li);
     line.text = LineText::viewing(shape_texts_.text(program_[li]));
     return line;
   };
@@ -137,6 +148,7 @@ void Assembler::pass_program(bool emit) {
   const bool fetch_ahead = program_.size() >= FETCH_AHEAD_LINES;
   constexpr size_t AHEAD = 8;
   const bool track_calls = emit && record_line_spans && !macro_calls.empty();
+  const bool spans_only = emit && record_line_spans && !listing_sink;
   size_t call = 0;
   for (size_t li = 0; li < program_.size(); ++li) {
     if (fetch_ahead && li + AHEAD < program_.size()) {
@@ -188,11 +200,28 @@ void Assembler::pass_program(bool emit) {
       }
       continue;
     }
-    const SourceLine& at = line_at(li);
     if (track_calls) {
       while (call < macro_calls.size() && macro_calls[call].first + macro_calls[call].count <= li) ++call;
       in_call_ = call < macro_calls.size() && macro_calls[call].first <= li ? &macro_calls[call] : nullptr;
     }
+    // When only spans are kept, such a line outside a macro expansion needs
+    // its place once it is done, not the whole line handling.
+    if (spans_only && shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !in_call_) {
+      const LineStart start = line_start(*cur);
+      Segment& seg = *cur;
+      try {
+        instruction_shaped(shape, emit);
+      } catch (const ImageTooLarge&) {
+        throw;
+      } catch (const AsmError& e) {
+        throw AsmError(format_diagnostic(line_at(li), e.message()));
+      }
+      const SourceLine& at = place_at(li);
+      instruction_refs(shape, at);
+      line_done(at, seg, start);
+      continue;
+    }
+    const SourceLine& at = line_at(li);
     try {
       handle_shaped(at, shape, emit);
     } catch (const ImageTooLarge&) {
@@ -216,13 +245,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
   Segment& seg = *cur;
   // Rows and spans (emitting pass only): where this line's first byte goes.
   const bool capture = emit && tracks_lines();
-  size_t before_len = 0;
-  std::uint64_t before_emits = 0;
-  if (capture) {
-    before_emits = seg.emit_count;
-    Int off = std::max<Int>(0, seg.pc - seg.origin);
-    before_len = std::min(seg.data.size(), static_cast<size_t>(std::min<Int>(off, MAX_SEGMENT_BYTES)));
-  }
+  const LineStart start = capture ? line_start(seg) : LineStart{};
 
   for (std::uint32_t k = 0; k < shape.label_count; ++k)
     define_label_id(label_pool_[shape.labels_at + k], before_pc, line);
@@ -238,24 +261,45 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);
+      if (emit && record_line_spans && !in_pseudo_) data_refs(dir_shapes_[shape.detail], line);
       break;
     case LineShape::Kind::pseudo:
       pseudo(op_of(shape), shape.rest(), line, emit);
       break;
     case LineShape::Kind::instruction:
       instruction_shaped(shape, emit);
-      if (emit && record_line_spans && !in_pseudo_) {
-        const InstrShape& is = instr_shapes_[shape.detail];
-        for (std::uint32_t k = 0; k < is.refs_count; ++k)
-          ref_sites.push_back(RefSite{ref_pool_[is.refs_at + k], line.file, line.line_no});
-      }
+      if (emit && record_line_spans) instruction_refs(shape, line);
       break;
   }
-  if (capture) line_done(line, seg, before_pc, before_len, before_emits);
+  if (capture) line_done(line, seg, start);
 }
 
-void Assembler::line_done(const SourceLine& line, const Segment& before_seg, Int before_pc,
-                          size_t before_len, std::uint64_t before_emits) {
+Assembler::LineStart Assembler::line_start(const Segment& seg) const {
+  const Int off = std::max<Int>(0, seg.pc - seg.origin);
+  return LineStart{seg.pc, std::min(seg.data.size(), static_cast<size_t>(std::min<Int>(off, MAX_SEGMENT_BYTES))),
+                   seg.emit_count};
+}
+
+void Assembler::instruction_refs(const LineShape& shape, const SourceLine& line) {
+  if (in_pseudo_) return;
+  const InstrShape& is = instr_shapes_[shape.detail];
+  for (std::uint32_t k = 0; k < is.refs_count; ++k)
+    ref_sites.push_back(RefSite{ref_pool_[is.refs_at + k], line.file, line.line_no});
+}
+
+void Assembler::data_refs(const DirectiveShape& d, const SourceLine& line) {
+  auto add = [&](int id) { ref_sites.push_back(RefSite{id, line.file, line.line_no}); };
+  if (d.kind == DirectiveKind::byte)
+    for (const DataItem& item : d.items)
+      if (item.expr) for_each_name(*item.expr, add);
+  if (d.kind == DirectiveKind::word)
+    for (const CompiledExpr* e : d.exprs) for_each_name(*e, add);
+}
+
+void Assembler::line_done(const SourceLine& line, const Segment& before_seg, const LineStart& start) {
+  const Int before_pc = start.pc;
+  const size_t before_len = start.len;
+  const std::uint64_t before_emits = start.emits;
   // What the line wrote into the segment it began in (which stays where it
   // is for the whole pass).
   std::span<const std::uint8_t> data;

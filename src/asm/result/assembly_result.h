@@ -36,7 +36,8 @@ class DefSites {
   DefSite& operator[](int id) {
     auto i = static_cast<size_t>(id);
     if (i >= sites_.size()) {
-      sites_.resize(i + 1);
+      // Copies of one empty site: making each anew would look its path up.
+      sites_.resize(i + 1, DefSite{});
       present_.resize(i + 1, 0);
     }
     present_[i] = 1;
