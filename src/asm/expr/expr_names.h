@@ -15,6 +15,7 @@ void for_each_name_from(const CompiledExpr& expr, std::int32_t index, F& f) {
   const Node& node = expr.nodes[index];
   switch (node.kind) {
     case NodeKind::Name:
+    case NodeKind::NameOffset:
       f(static_cast<int>(node.a));
       return;
     case NodeKind::Unary:

@@ -261,7 +261,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);
-      if (emit && record_line_spans && !in_pseudo_) data_refs(dir_shapes_[shape.detail], line);
+      if (emit && record_line_spans && !in_pseudo_) data_refs(dir_store_.shapes[shape.detail], line);
       break;
     case LineShape::Kind::pseudo:
       pseudo(op_of(shape), shape.rest(), line, emit);
@@ -290,10 +290,10 @@ void Assembler::instruction_refs(const LineShape& shape, const SourceLine& line)
 void Assembler::data_refs(const DirectiveShape& d, const SourceLine& line) {
   auto add = [&](int id) { ref_sites.push_back(RefSite{id, line.file, line.line_no}); };
   if (d.kind == DirectiveKind::byte)
-    for (const DataItem& item : d.items)
-      if (item.expr) for_each_name(*item.expr, add);
+    for (std::uint32_t k = 0; k < d.count; ++k)
+      if (const CompiledExpr* e = dir_store_.items[d.at + k].expr) for_each_name(*e, add);
   if (d.kind == DirectiveKind::word)
-    for (const CompiledExpr* e : d.exprs) for_each_name(*e, add);
+    for (std::uint32_t k = 0; k < d.count; ++k) for_each_name(*dir_store_.exprs[d.at + k], add);
 }
 
 void Assembler::line_done(const SourceLine& line, const Segment& before_seg, const LineStart& start) {
