@@ -218,9 +218,9 @@ void handle_directive(PassContext& ctx, DirectiveStore& store, std::uint32_t num
   const DirectiveShape d = store.shapes[number];
   // Every expression of the line sees the counter as it was when the line began.
   const Int line_pc = ctx.pc();
-  const CompiledExpr* const* exprs = store.exprs.data() + d.at;
+  // `at` indexes the expressions only for kinds that have them.
   auto value = [&](size_t i, bool required) {
-    return evaluate_expr(*exprs[i], ctx.symbols, line_pc, required);
+    return evaluate_expr(*store.exprs[d.at + i], ctx.symbols, line_pc, required);
   };
   DirectiveExtra* extra = d.extra == DirectiveShape::NO_EXTRA ? nullptr : &store.extras[d.extra];
   if (extra && extra->error) throw AsmError(*extra->error);
