@@ -32,6 +32,12 @@ AssemblyResult Assembler::take_result() {
   r.dependencies = std::move(dependencies);
   r.warnings = std::move(warnings);
   r.line_spans = std::move(line_spans);
+  line_spans = ProgramSpans();
+  if (record_line_spans) {
+    r.line_spans.places.reserve(program_runs_.size());
+    for (const LineRun& run : program_runs_)
+      r.line_spans.places.push_back(LinePlace{run.first, static_cast<std::int32_t>(run.line_no), run.file});
+  }
   r.call_spans = std::move(call_spans);
   r.ref_sites = std::move(ref_sites);
   r.constant_definitions = std::move(constant_defs);

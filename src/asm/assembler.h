@@ -135,7 +135,7 @@ class Assembler : private RunTextStore, public PassContext {
   ListingSink* listing_sink = nullptr;
   // Where each line's bytes went, kept only when a caller asks for it.
   bool record_line_spans = false;
-  std::vector<LineSpan> line_spans;
+  ProgramSpans line_spans;  // the places are filled in by take_result
   DefSites constant_defs;  // kept with the spans: first definition by name id
   std::vector<LineSpan> call_spans;  // kept with the spans (see AssemblyResult)
   std::vector<RefSite> ref_sites;
@@ -179,9 +179,9 @@ class Assembler : private RunTextStore, public PassContext {
   [[gnu::always_inline]] inline void line_done(const SourceLine& line, const Segment& before_seg,
                                                const LineStart& start);
   // Records the names an instruction line's operand reads (when spans are kept).
-  inline void instruction_refs(const LineShape& shape, const SourceLine& line);
+  inline void instruction_refs(const LineShape& shape);
   // Records the names a BYTE or WORD line's values read (when spans are kept).
-  void data_refs(const DirectiveShape& d, const SourceLine& line);
+  void data_refs(const DirectiveShape& d);
 
   // The analysis of a line text, cached.
   const LineShape& shape_of(std::string_view text);
@@ -271,4 +271,9 @@ class Assembler : private RunTextStore, public PassContext {
   // the last call span belongs to.
   const MacroCall* in_call_ = nullptr;
   const MacroCall* last_call_ = nullptr;
+  // The program line the emitting pass is at (when spans are kept), and
+  // where the last span ended: the next one usually starts there.
+  std::uint32_t line_index_ = 0;
+  std::uint32_t span_end_segment_ = 0;
+  std::uint32_t span_end_offset_ = 0;
 };

@@ -263,22 +263,31 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     v = (v ? v : 1) + spans;
   };
   // Spans: each line's own, then the invocation lines' over their expansions.
-  const std::size_t span_count = r.line_spans.size() + r.call_spans.size();
-  auto span_at_index = [&](std::size_t i) -> const LineSpan& {
-    return i < r.line_spans.size() ? r.line_spans[i] : r.call_spans[i - r.line_spans.size()];
+  const ProgramSpans& line_spans = r.line_spans;
+  const std::size_t span_count = line_spans.size() + r.call_spans.size();
+  // Calls f(i, file, line) for each span in id order.
+  auto for_each_span_place = [&](auto&& f) {
+    PlaceCursor places(line_spans.places);
+    for (std::size_t i = 0; i < line_spans.size(); ++i) {
+      const std::uint32_t li = line_spans.spans[i].line;
+      const LinePlace& run = places.run_of(li);
+      f(i, file_of_path(run.file), places.line_no(run, li));
+    }
+    for (std::size_t i = 0; i < r.call_spans.size(); ++i) {
+      const LineSpan& s = r.call_spans[i];
+      f(line_spans.size() + i, file_of_path(s.file), s.line_no);
+    }
   };
   // Usually (one file, no macros) the spans come in the rows' order already
   // and need no sorting by row.
   bool spans_in_row_order = true;
   std::uint64_t last_key = 0;
-  for (std::size_t i = 0; i < span_count; ++i) {
-    const LineSpan& s = span_at_index(i);
-    const std::uint32_t f = file_of_path(s.file);
-    mark_line(f, s.line_no, 1);
-    const std::uint64_t key = (std::uint64_t{f} << 32) | line_index(s.line_no);
+  for_each_span_place([&](std::size_t, std::uint32_t f, std::int32_t line) {
+    mark_line(f, line, 1);
+    const std::uint64_t key = (std::uint64_t{f} << 32) | line_index(line);
     spans_in_row_order = spans_in_row_order && key >= last_key;
     last_key = key;
-  }
+  });
 
   // Symbols in name id order: ids need only be dense, and this needs no
   // sorting and no lookup by name.
@@ -308,15 +317,21 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // The lines naming each symbol, grouped by symbol row (ref_at[row] ..
   // ref_at[row + 1] in ref_lines, filled once the rows have ids).
   std::vector<std::uint32_t> ref_at(syms.size() + 1, 0);
-  std::vector<std::uint32_t> ref_file(r.ref_sites.size());
-  for (std::size_t i = 0; i < r.ref_sites.size(); ++i) {
-    const RefSite& site = r.ref_sites[i];
-    const auto id = static_cast<std::size_t>(site.id);
-    if (id >= sym_of.size() || sym_of[id] < 0) continue;
-    ref_file[i] = file_of_path(site.file);
-    mark_line(ref_file[i], site.line_no, 0);
-    ++ref_at[static_cast<std::size_t>(sym_of[id]) + 1];
-  }
+  // Calls f(i, file, line) for each reference to a symbol with a row.
+  auto for_each_ref_place = [&](auto&& f) {
+    PlaceCursor places(line_spans.places);
+    for (std::size_t i = 0; i < r.ref_sites.size(); ++i) {
+      const RefSite& site = r.ref_sites[i];
+      const auto id = static_cast<std::size_t>(site.id);
+      if (id >= sym_of.size() || sym_of[id] < 0) continue;
+      const LinePlace& run = places.run_of(site.line);
+      f(static_cast<std::size_t>(sym_of[id]), file_of_path(run.file), places.line_no(run, site.line));
+    }
+  };
+  for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) {
+    mark_line(f, line, 0);
+    ++ref_at[row + 1];
+  });
   for (std::size_t i = 0; i < syms.size(); ++i) ref_at[i + 1] += ref_at[i];
 
   // Row ids by file and line, so that a reader sees each file's lines in
@@ -336,20 +351,16 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   if (!spans_in_row_order) {
     span_ids.resize(span_count);
     std::vector<std::uint32_t> fill(span_at.begin(), span_at.end() - 1);
-    for (std::size_t i = 0; i < span_count; ++i) {
-      const LineSpan& s = span_at_index(i);
-      span_ids[fill[row_of(file_of_path(s.file), s.line_no)]++] = static_cast<std::uint32_t>(i);
-    }
+    for_each_span_place([&](std::size_t i, std::uint32_t f, std::int32_t line) {
+      span_ids[fill[row_of(f, line)]++] = static_cast<std::uint32_t>(i);
+    });
   }
   std::vector<std::uint32_t> ref_lines(ref_at.back());
   {
     std::vector<std::uint32_t> fill(ref_at.begin(), ref_at.end() - 1);
-    for (std::size_t i = 0; i < r.ref_sites.size(); ++i) {
-      const RefSite& site = r.ref_sites[i];
-      const auto id = static_cast<std::size_t>(site.id);
-      if (id >= sym_of.size() || sym_of[id] < 0) continue;
-      ref_lines[fill[static_cast<std::size_t>(sym_of[id])]++] = row_of(ref_file[i], site.line_no);
-    }
+    for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) {
+      ref_lines[fill[row]++] = row_of(f, line);
+    });
   }
   std::vector<unsigned char> macro(line_count, 0);
   for (const DefSite& site : r.macro_lines) {
@@ -489,30 +500,30 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     seg_parts.emplace_back(",seg=", static_cast<std::uint32_t>(i), ",start=");
   const Piece* const parts = seg_parts.data();
   const std::size_t part_count = seg_parts.size();
-  const std::pair<const std::vector<LineSpan>*, std::size_t> span_lists[] = {
-      {&r.line_spans, 0}, {&r.call_spans, r.line_spans.size()}};
-  for (const auto& [list, first_id] : span_lists) {
-    const LineSpan* const all = list->data();
-    const std::size_t count = list->size();
-    for (std::size_t j = 0; j < count; ++j) {
-      const LineSpan& s = all[j];
-      const std::size_t i = first_id + j;
-      p = out.room(p, 96);
-      p = put(p, "span\tid=");
-      p = span_row.put(p, static_cast<std::uint32_t>(i));
-      if (s.segment < part_count) {
-        p = parts[s.segment].put_at(p);
-      } else {
-        p = put(p, ",seg=");
-        p = put_dec(p, s.segment);
-        p = put(p, ",start=");
-      }
-      p = span_start.put(p, s.offset);
-      p = put(p, ",size=");
-      p = put_dec(p, s.size);
-      *p++ = '\n';
-      if (i % 256 == 0) p = pass_on(p);
+  auto span_row_at = [&](char* p, std::size_t i, std::uint32_t segment, std::uint32_t offset,
+                         std::uint32_t size) __attribute__((always_inline)) {
+    p = out.room(p, 96);
+    p = put(p, "span\tid=");
+    p = span_row.put(p, static_cast<std::uint32_t>(i));
+    if (segment < part_count) {
+      p = parts[segment].put_at(p);
+    } else {
+      p = put(p, ",seg=");
+      p = put_dec(p, segment);
+      p = put(p, ",start=");
     }
+    p = span_start.put(p, offset);
+    p = put(p, ",size=");
+    p = put_dec(p, size);
+    *p++ = '\n';
+    if (i % 256 == 0) p = pass_on(p);
+    return p;
+  };
+  line_spans.for_each([&](std::size_t i, std::uint32_t, std::uint32_t segment, std::uint32_t offset,
+                          std::uint32_t size) { p = span_row_at(p, i, segment, offset, size); });
+  for (std::size_t j = 0; j < r.call_spans.size(); ++j) {
+    const LineSpan& s = r.call_spans[j];
+    p = span_row_at(p, line_spans.size() + j, s.segment, s.offset, s.size);
   }
 
   p = out.room(p, 32);

@@ -322,7 +322,7 @@ namespace {
 
 std::vector<std::string> spans_of(const AssemblyResult& r) {
   std::vector<std::string> out;
-  for (const LineSpan& s : r.line_spans)
+  for (const LineSpan& s : r.line_spans.list())
     out.push_back(std::string(base_name(s.file)) + ":" + std::to_string(s.line_no) + " " +
                   r.segments.at(s.segment).name + "+" + std::to_string(s.offset) + " " +
                   std::to_string(s.size));
@@ -358,5 +358,5 @@ TEST(AssemblyResult, LineSpansOnlyWhenAskedFor) {
             "01 09 03");
   EXPECT_EQ(r.passes_run, 2);  // no forward names: one sizing pass
   Assembler plain;
-  EXPECT_TRUE(plain.run(path).line_spans.empty());
+  EXPECT_EQ(plain.run(path).line_spans.size(), 0u);
 }

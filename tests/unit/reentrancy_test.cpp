@@ -68,8 +68,9 @@ TEST(Reentrancy, ResultsKeepTheirPathsAfterTheirEngineIsGone) {
     second = b.run(path);
   }
   EXPECT_NE(first.texts, second.texts);
-  ASSERT_FALSE(second.line_spans.empty());
-  EXPECT_EQ(second.line_spans.back().file, path);  // the first are the macro's, in defs.inc
+  const std::vector<LineSpan> spans = second.line_spans.list();
+  ASSERT_FALSE(spans.empty());
+  EXPECT_EQ(spans.back().file, path);  // the first are the macro's, in defs.inc
   const int reset = first.names->find("reset");
   ASSERT_TRUE(first.definitions.contains(reset));
   EXPECT_EQ(first.definitions.at(reset).file, path);

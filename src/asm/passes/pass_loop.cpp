@@ -62,14 +62,15 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   reset_for_pass();
   symbols.overlay(seed);
   if (listing_sink) listing_sink->restart();
-  line_spans.clear();
+  line_spans.spans.clear();
+  line_spans.starts.clear();
   // At most one span a line: grown once, not by doubling over a large program.
   // References are mostly one a line or fewer; the room is only reserved, so
   // memory not used is never touched.
   call_spans.clear();
   ref_sites.clear();
   if (record_line_spans) {
-    line_spans.reserve(program_.size());
+    line_spans.spans.reserve(program_.size());
     ref_sites.reserve(program_.size());
   }
   last_call_ = nullptr;
@@ -216,11 +217,12 @@ void Assembler::pass_program(bool emit) {
       } catch (const AsmError& e) {
         throw AsmError(format_diagnostic(line_at(li), e.message()));
       }
-      const SourceLine& at = place_at(li);
-      instruction_refs(shape, at);
-      line_done(at, seg, start);
+      line_index_ = static_cast<std::uint32_t>(li);
+      instruction_refs(shape);
+      line_done(line, seg, start);
       continue;
     }
+    line_index_ = static_cast<std::uint32_t>(li);
     const SourceLine& at = line_at(li);
     try {
       handle_shaped(at, shape, emit);
@@ -261,14 +263,14 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);
-      if (emit && record_line_spans && !in_pseudo_) data_refs(dir_store_.shapes[shape.detail], line);
+      if (emit && record_line_spans && !in_pseudo_) data_refs(dir_store_.shapes[shape.detail]);
       break;
     case LineShape::Kind::pseudo:
       pseudo(op_of(shape), shape.rest(), line, emit);
       break;
     case LineShape::Kind::instruction:
       instruction_shaped(shape, emit);
-      if (emit && record_line_spans) instruction_refs(shape, line);
+      if (emit && record_line_spans) instruction_refs(shape);
       break;
   }
   if (capture) line_done(line, seg, start);
@@ -280,15 +282,15 @@ Assembler::LineStart Assembler::line_start(const Segment& seg) const {
                    seg.emit_count};
 }
 
-void Assembler::instruction_refs(const LineShape& shape, const SourceLine& line) {
+void Assembler::instruction_refs(const LineShape& shape) {
   if (in_pseudo_) return;
   const InstrShape& is = instr_shapes_[shape.detail];
   for (std::uint32_t k = 0; k < is.refs_count; ++k)
-    ref_sites.push_back(RefSite{ref_pool_[is.refs_at + k], line.file, line.line_no});
+    ref_sites.push_back(RefSite{ref_pool_[is.refs_at + k], line_index_});
 }
 
-void Assembler::data_refs(const DirectiveShape& d, const SourceLine& line) {
-  auto add = [&](int id) { ref_sites.push_back(RefSite{id, line.file, line.line_no}); };
+void Assembler::data_refs(const DirectiveShape& d) {
+  auto add = [&](int id) { ref_sites.push_back(RefSite{id, line_index_}); };
   if (d.kind == DirectiveKind::byte)
     for (std::uint32_t k = 0; k < d.count; ++k)
       if (const CompiledExpr* e = dir_store_.items[d.at + k].expr) for_each_name(*e, add);
@@ -318,8 +320,13 @@ void Assembler::line_done(const SourceLine& line, const Segment& before_seg, con
     if (at > static_cast<Int>(first) && at < static_cast<Int>(before_len + data.size()))
       first = static_cast<size_t>(at);
     const auto size = static_cast<std::uint32_t>(before_len + data.size() - first);
-    line_spans.push_back(LineSpan{line.file, line.line_no, before_seg.number,
-                                  static_cast<std::uint32_t>(first), size});
+    const auto offset = static_cast<std::uint32_t>(first);
+    if (line_spans.spans.empty() || span_end_segment_ != before_seg.number || span_end_offset_ != offset)
+      line_spans.starts.push_back(ProgramSpans::Start{static_cast<std::uint32_t>(line_spans.spans.size()),
+                                                      before_seg.number, offset});
+    line_spans.spans.push_back(ProgramSpans::Span{line_index_, size});
+    span_end_segment_ = before_seg.number;
+    span_end_offset_ = offset + size;
     // The invocation line spans its expansion: one span while the bytes run on.
     if (in_call_) {
       LineSpan* last = call_spans.empty() ? nullptr : &call_spans.back();

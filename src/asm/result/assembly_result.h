@@ -141,12 +141,77 @@ struct LineSpan {
   std::uint32_t size = 0;
 };
 
-// A line whose instruction operand names symbol `id` (the emitting pass, in
+// A program line (by its index in the program the passes run) whose
+// instruction operand or data names symbol `id` (the emitting pass, in
 // program order).
 struct RefSite {
   int id = 0;
-  FilePath file;
+  std::uint32_t line = 0;
+};
+
+// Where the program's lines come from: runs of lines that follow each other
+// in one file, the run's first line index and that line's number.
+struct LinePlace {
+  std::uint32_t first = 0;
   std::int32_t line_no = 0;
+  FilePath file;
+};
+
+// The spans of the program's lines (LineSpan), kept compactly: a large
+// program has as many spans as lines, and the debug-info file is written
+// from them once. Each span is a program line and a size; it starts where
+// the span before it ended unless `starts` says otherwise.
+struct ProgramSpans {
+  struct Span {
+    std::uint32_t line;  // program line index
+    std::uint32_t size;
+  };
+  struct Start {
+    std::uint32_t span;  // index of the first span placed here
+    std::uint32_t segment;
+    std::uint32_t offset;
+  };
+  std::vector<Span> spans;
+  std::vector<Start> starts;
+  std::vector<LinePlace> places;  // in line index order
+
+  size_t size() const { return spans.size(); }
+  // Calls f(index, line index, segment, offset, size) for each span in order.
+  template <class F>
+  void for_each(F&& f) const {
+    size_t next_start = 0;
+    std::uint32_t segment = 0, offset = 0;
+    for (size_t i = 0; i < spans.size(); ++i) {
+      if (next_start < starts.size() && starts[next_start].span == i) {
+        segment = starts[next_start].segment;
+        offset = starts[next_start].offset;
+        ++next_start;
+      }
+      f(i, spans[i].line, segment, offset, spans[i].size);
+      offset += spans[i].size;
+    }
+  }
+  // Each span in order, as a LineSpan.
+  std::vector<LineSpan> list() const;
+};
+
+// Walks the places of program lines met in increasing index order (a line
+// met again or earlier is found by search).
+class PlaceCursor {
+ public:
+  explicit PlaceCursor(const std::vector<LinePlace>& places) : places_(places) {}
+  const LinePlace& run_of(std::uint32_t line) {
+    if (at_ >= places_.size() || places_[at_].first > line) at_ = 0;
+    while (at_ + 1 < places_.size() && places_[at_ + 1].first <= line) ++at_;
+    return places_[at_];
+  }
+  std::int32_t line_no(const LinePlace& run, std::uint32_t line) const {
+    return static_cast<std::int32_t>(run.line_no + static_cast<std::int32_t>(line - run.first));
+  }
+
+ private:
+  const std::vector<LinePlace>& places_;
+  size_t at_ = 0;
 };
 
 // No segment: a label_segments entry for a name that is no label.
@@ -173,10 +238,10 @@ struct AssemblyResult {
   std::map<std::string, std::string> local_expansions;  // ".name" / ".name@line" -> global name
   std::vector<std::string> dependencies;  // every file read, in order
   std::vector<std::string> warnings;
-  std::vector<LineSpan> line_spans;  // only when asked for, in program order
+  ProgramSpans line_spans;  // only when asked for, in program order
   // Kept with the line spans: the bytes of each macro expansion, given to the
   // invocation line (one span while the expansion's bytes run on), and the
-  // lines that name each symbol in an instruction operand.
+  // lines that name each symbol in an instruction operand or data.
   std::vector<LineSpan> call_spans;
   std::vector<RefSite> ref_sites;
   // Kept with the line spans: each constant's first definition, and every
