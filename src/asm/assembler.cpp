@@ -34,6 +34,7 @@ AssemblyResult Assembler::take_result() {
   r.line_spans = std::move(line_spans);
   line_spans = ProgramSpans();
   if (record_line_spans) {
+    r.line_spans.line_count = static_cast<std::uint32_t>(program_.size());
     r.line_spans.places.reserve(program_runs_.size());
     for (const LineRun& run : program_runs_)
       r.line_spans.places.push_back(LinePlace{run.first, static_cast<std::int32_t>(run.line_no), run.file});

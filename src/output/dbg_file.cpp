@@ -233,23 +233,31 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   std::vector<std::pair<const std::string*, std::uint32_t>> by_pointer;
   const std::string* last_path = nullptr;
   std::uint32_t last_file = 0;
+  // Per file and line number: 0 for no row, otherwise 1 + its span count;
+  // later the row's id. A 200k-line program has as many rows, so these are
+  // flat arrays, not maps, each made at once as long as the program's lines
+  // reach in its file.
+  std::vector<std::vector<std::uint32_t>> mark;
+  const std::vector<std::pair<const std::string*, std::size_t>> lines_in_file = r.line_spans.lines_by_file();
   auto file_of_path = [&](const FilePath& path) __attribute__((always_inline)) {
     const std::string* key = &path.str();
     if (key == last_path) return last_file;
     auto it = std::find_if(by_pointer.begin(), by_pointer.end(),
                            [&](const auto& e) { return e.first == key; });
-    if (it == by_pointer.end())
+    if (it == by_pointer.end()) {
       it = by_pointer.insert(by_pointer.end(),
                              {key, static_cast<std::uint32_t>(file_of(path.str()))});
+      auto known = std::find_if(lines_in_file.begin(), lines_in_file.end(),
+                                [&](const auto& e) { return e.first == key; });
+      if (known != lines_in_file.end()) {
+        if (it->second >= mark.size()) mark.resize(it->second + 1);
+        if (mark[it->second].size() < known->second) mark[it->second].resize(known->second, 0);
+      }
+    }
     last_path = key;
     last_file = it->second;
     return last_file;
   };
-
-  // Per file and line number: 0 for no row, otherwise 1 + its span count;
-  // later the row's id. A 200k-line program has as many rows, so these are
-  // flat arrays, not maps.
-  std::vector<std::vector<std::uint32_t>> mark;
   auto grow_marks = [&](std::uint32_t f, std::size_t i) {
     if (f >= mark.size()) mark.resize(f + 1);
     std::vector<std::uint32_t>& m = mark[f];
@@ -362,7 +370,8 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       ref_lines[fill[row]++] = row_of(f, line);
     });
   }
-  std::vector<unsigned char> macro(line_count, 0);
+  // Only a program with macros has macro rows.
+  std::vector<unsigned char> macro(r.macro_lines.empty() ? 0 : line_count, 0);
   for (const DefSite& site : r.macro_lines) {
     const std::size_t f = file_of_path(site.file);
     const auto i = static_cast<std::size_t>(std::max<Int>(site.line_no, 0));
@@ -377,12 +386,13 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
 
   // A large file goes on to its temporary file piece by piece, as the
   // listing does, instead of being held whole.
-  constexpr std::size_t SPILL_AT = std::size_t{1} << 20;
+  constexpr std::size_t SPILL_AT = std::size_t{1} << 17;
   StagedFile file(path, SPILL_AT);
   RowOut out(file.text());
   // Now and then, so that most rows are only buffered.
-  // The text is handed on a megabyte at a time: room for that much is taken
-  // once rather than grown into by doubling.
+  // The text is handed on 128 KB at a time (two such pieces are in memory:
+  // one being made, one being written): room for that much is taken once
+  // rather than grown into by doubling.
   auto keep_room = [&] {
     if (file.text().capacity() < SPILL_AT + RowOut::SIZE) file.text().reserve(SPILL_AT + RowOut::SIZE);
   };
@@ -427,7 +437,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // The arrays the rows read, held here: the compiler cannot tell that the
   // characters written do not change them.
   const std::uint32_t* const spans_of_row = span_at.data();
-  const unsigned char* const macro_row = macro.data();
+  const unsigned char* const macro_row = macro.empty() ? nullptr : macro.data();
   const std::uint32_t* const sorted_spans = span_ids.data();
   for (std::size_t f = 0; f < mark.size(); ++f) {
     const Piece file_part(",file=", static_cast<std::uint32_t>(f), ",line=");
@@ -441,7 +451,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       p = row_no.put(p, id);
       p = file_part.put_at(p);
       p = line_no.put(p, static_cast<std::uint32_t>(line));
-      if (macro_row[id]) p = put(p, ",type=2,count=1");
+      if (macro_row && macro_row[id]) p = put(p, ",type=2,count=1");
       const std::uint32_t first = spans_of_row[id], end = spans_of_row[id + 1];
       if (first != end) {
         p = put(p, ",span=");

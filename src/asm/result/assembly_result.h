@@ -174,6 +174,11 @@ struct ProgramSpans {
   std::vector<Span> spans;
   std::vector<Start> starts;
   std::vector<LinePlace> places;  // in line index order
+  std::uint32_t line_count = 0;   // lines in the program
+
+  // For each file the program's lines come from, one more than the largest
+  // line number among them.
+  std::vector<std::pair<const std::string*, std::size_t>> lines_by_file() const;
 
   size_t size() const { return spans.size(); }
   // Calls f(index, line index, segment, offset, size) for each span in order.
