@@ -274,12 +274,33 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   const ProgramSpans& line_spans = r.line_spans;
   const std::size_t span_count = line_spans.size() + r.call_spans.size();
   // Calls f(i, file, line) for each span in id order.
-  auto for_each_span_place = [&](auto&& f) {
-    PlaceCursor places(line_spans.places);
+  // The writer's file id and line number of a program line; lines are met
+  // mostly in increasing order, so the run last found is tried first.
+  struct PlaceWalk {
+    PlaceCursor cursor;
+    std::uint32_t first = 1, end = 0;  // the run's lines: none yet
+    std::uint32_t file = 0;
+    std::int32_t base = 0;  // line number minus line index
+  };
+  auto new_walk = [&] { return PlaceWalk{PlaceCursor(line_spans.places)}; };
+  auto place_of = [&](PlaceWalk& w, std::uint32_t li) __attribute__((always_inline)) {
+    if (li < w.first || li >= w.end) [[unlikely]] {
+      const LinePlace& run = w.cursor.run_of(li);
+      const auto k = static_cast<std::size_t>(&run - line_spans.places.data());
+      w.first = run.first;
+      w.end = k + 1 < line_spans.places.size() ? line_spans.places[k + 1].first : UINT32_MAX;
+      w.file = file_of_path(run.file);
+      w.base = run.line_no - static_cast<std::int32_t>(run.first);
+    }
+    return std::pair<std::uint32_t, std::int32_t>{w.file, w.base + static_cast<std::int32_t>(li)};
+  };
+  // Calls f(i, file, line) for each span in id order.
+  auto for_each_span_place = [&](auto&& f) __attribute__((always_inline)) {
+    PlaceWalk walk = new_walk();
+    const ProgramSpans::Span* const spans = line_spans.spans.data();
     for (std::size_t i = 0; i < line_spans.size(); ++i) {
-      const std::uint32_t li = line_spans.spans[i].line;
-      const LinePlace& run = places.run_of(li);
-      f(i, file_of_path(run.file), places.line_no(run, li));
+      const auto [file, line] = place_of(walk, spans[i].line);
+      f(i, file, line);
     }
     for (std::size_t i = 0; i < r.call_spans.size(); ++i) {
       const LineSpan& s = r.call_spans[i];
@@ -290,7 +311,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // and need no sorting by row.
   bool spans_in_row_order = true;
   std::uint64_t last_key = 0;
-  for_each_span_place([&](std::size_t, std::uint32_t f, std::int32_t line) {
+  for_each_span_place([&](std::size_t, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
     mark_line(f, line, 1);
     const std::uint64_t key = (std::uint64_t{f} << 32) | line_index(line);
     spans_in_row_order = spans_in_row_order && key >= last_key;
@@ -326,17 +347,17 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // ref_at[row + 1] in ref_lines, filled once the rows have ids).
   std::vector<std::uint32_t> ref_at(syms.size() + 1, 0);
   // Calls f(i, file, line) for each reference to a symbol with a row.
-  auto for_each_ref_place = [&](auto&& f) {
-    PlaceCursor places(line_spans.places);
+  auto for_each_ref_place = [&](auto&& f) __attribute__((always_inline)) {
+    PlaceWalk walk = new_walk();
+    const RefSite* const sites = r.ref_sites.data();
     for (std::size_t i = 0; i < r.ref_sites.size(); ++i) {
-      const RefSite& site = r.ref_sites[i];
-      const auto id = static_cast<std::size_t>(site.id);
+      const auto id = static_cast<std::size_t>(sites[i].id);
       if (id >= sym_of.size() || sym_of[id] < 0) continue;
-      const LinePlace& run = places.run_of(site.line);
-      f(static_cast<std::size_t>(sym_of[id]), file_of_path(run.file), places.line_no(run, site.line));
+      const auto [file, line] = place_of(walk, sites[i].line);
+      f(static_cast<std::size_t>(sym_of[id]), file, line);
     }
   };
-  for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) {
+  for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
     mark_line(f, line, 0);
     ++ref_at[row + 1];
   });
@@ -359,14 +380,14 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   if (!spans_in_row_order) {
     span_ids.resize(span_count);
     std::vector<std::uint32_t> fill(span_at.begin(), span_at.end() - 1);
-    for_each_span_place([&](std::size_t i, std::uint32_t f, std::int32_t line) {
+    for_each_span_place([&](std::size_t i, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
       span_ids[fill[row_of(f, line)]++] = static_cast<std::uint32_t>(i);
     });
   }
   std::vector<std::uint32_t> ref_lines(ref_at.back());
   {
     std::vector<std::uint32_t> fill(ref_at.begin(), ref_at.end() - 1);
-    for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) {
+    for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
       ref_lines[fill[row]++] = row_of(f, line);
     });
   }
@@ -530,7 +551,9 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     return p;
   };
   line_spans.for_each([&](std::size_t i, std::uint32_t, std::uint32_t segment, std::uint32_t offset,
-                          std::uint32_t size) { p = span_row_at(p, i, segment, offset, size); });
+                          std::uint32_t size) __attribute__((always_inline)) {
+    p = span_row_at(p, i, segment, offset, size);
+  });
   for (std::size_t j = 0; j < r.call_spans.size(); ++j) {
     const LineSpan& s = r.call_spans[j];
     p = span_row_at(p, line_spans.size() + j, s.segment, s.offset, s.size);

@@ -183,7 +183,7 @@ struct ProgramSpans {
   size_t size() const { return spans.size(); }
   // Calls f(index, line index, segment, offset, size) for each span in order.
   template <class F>
-  void for_each(F&& f) const {
+  [[gnu::always_inline]] void for_each(F&& f) const {
     size_t next_start = 0;
     std::uint32_t segment = 0, offset = 0;
     for (size_t i = 0; i < spans.size(); ++i) {
