@@ -436,9 +436,11 @@ void write_multi_file_program(const zt::TempDir& dir) {
             "nmi: RTI\n"                                                // 21
             "tiles: .incbin \"tiles.bin\"\n"                            // 22
             "  .byte <tiles, >tiles, SPEED*2, $FF\n"                    // 23
-            ".segment \"VECTORS\", origin=$FFFA\n"                      // 24
-            "  .word nmi, reset, nmi\n");                              // 25
-  dir.write("defs.inc", "SPEED = 3\n.include \"helper.inc\"\n");
+            "  LDA #$AB\n"                                              // 24
+            ".segment \"VECTORS\", origin=$FFFA\n"                      // 25
+            "  .word nmi, reset, nmi\n");                              // 26
+  // AB: a symbol whose name is also a number's digits (line 24).
+  dir.write("defs.inc", "SPEED = 3\n.include \"helper.inc\"\nAB = $20\n");
   dir.write("helper.inc",
             "  JMP reset\n"
             "helper:\n"
@@ -521,10 +523,10 @@ TEST(DbgFile, MultiFileProgramWithMacrosIncludesIncbinAndPseudo) {
       {"helper", {"main.asm:20"}},
       {"helper__loop", {"helper.inc:6"}},
       // Once per occurrence, as ld65 writes it.
-      {"nmi", {"main.asm:25", "main.asm:25"}},
+      {"nmi", {"main.asm:26", "main.asm:26"}},
       // Twice on the body line: once in each expansion.
       {"ptr", {"main.asm:4", "main.asm:4"}},
-      {"reset", {"helper.inc:1", "main.asm:25"}},
+      {"reset", {"helper.inc:1", "main.asm:26"}},
       {"reset__wait", {"main.asm:19"}},
       {"SPEED", {"helper.inc:3", "main.asm:3", "main.asm:23"}},
       {"tiles", {"main.asm:23", "main.asm:23"}},

@@ -284,9 +284,20 @@ Assembler::LineStart Assembler::line_start(const Segment& seg) const {
 
 void Assembler::instruction_refs(const LineShape& shape) {
   if (in_pseudo_) return;
+  // The names the operand is evaluated with, not identifiers in its text:
+  // "LDA #$AB" reads no name, even where a symbol AB exists.
   const InstrShape& is = instr_shapes_[shape.detail];
-  for (std::uint32_t k = 0; k < is.refs_count; ++k)
-    ref_sites.push_back(RefSite{ref_pool_[is.refs_at + k], line_index_});
+  switch (is.operand) {
+    case InstrShape::Operand::name:
+      if (is.refs_count) ref_sites.push_back(RefSite{is.name, line_index_});
+      return;
+    case InstrShape::Operand::number:
+      return;
+    case InstrShape::Operand::compiled:
+      if (is.compiled)
+        for_each_name(*is.compiled, [&](int id) { ref_sites.push_back(RefSite{id, line_index_}); });
+      return;
+  }
 }
 
 void Assembler::data_refs(const DirectiveShape& d) {
