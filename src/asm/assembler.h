@@ -178,7 +178,9 @@ class Assembler : private RunTextStore, public PassContext {
   // kept); before_seg is the segment current when it began.
   [[gnu::always_inline]] inline void line_done(const SourceLine& line, const Segment& before_seg,
                                                const LineStart& start);
-  // Records the names an instruction line's operand reads (when spans are kept).
+  // Records the names an instruction line's operand reads (when spans are
+  // kept), as read on the program line the emitting pass is at: a
+  // pseudo-instruction's generated lines count as its own line.
   inline void instruction_refs(const LineShape& shape);
   // Records the names a BYTE or WORD line's values read (when spans are kept).
   void data_refs(const DirectiveShape& d);

@@ -437,8 +437,9 @@ void write_multi_file_program(const zt::TempDir& dir) {
             "tiles: .incbin \"tiles.bin\"\n"                            // 22
             "  .byte <tiles, >tiles, SPEED*2, $FF\n"                    // 23
             "  LDA #$AB\n"                                              // 24
-            ".segment \"VECTORS\", origin=$FFFA\n"                      // 25
-            "  .word nmi, reset, nmi\n");                              // 26
+            "  INC16 ptr\n"                                             // 25
+            ".segment \"VECTORS\", origin=$FFFA\n"                      // 26
+            "  .word nmi, reset, nmi\n");                              // 27
   // AB: a symbol whose name is also a number's digits (line 24).
   dir.write("defs.inc", "SPEED = 3\n.include \"helper.inc\"\nAB = $20\n");
   dir.write("helper.inc",
@@ -523,10 +524,11 @@ TEST(DbgFile, MultiFileProgramWithMacrosIncludesIncbinAndPseudo) {
       {"helper", {"main.asm:20"}},
       {"helper__loop", {"helper.inc:6"}},
       // Once per occurrence, as ld65 writes it.
-      {"nmi", {"main.asm:26", "main.asm:26"}},
-      // Twice on the body line: once in each expansion.
-      {"ptr", {"main.asm:4", "main.asm:4"}},
-      {"reset", {"helper.inc:1", "main.asm:26"}},
+      {"nmi", {"main.asm:27", "main.asm:27"}},
+      // Twice on the body line: once in each expansion; twice on the
+      // pseudo-instruction's line, once in each generated line naming it.
+      {"ptr", {"main.asm:4", "main.asm:4", "main.asm:25", "main.asm:25"}},
+      {"reset", {"helper.inc:1", "main.asm:27"}},
       {"reset__wait", {"main.asm:19"}},
       {"SPEED", {"helper.inc:3", "main.asm:3", "main.asm:23"}},
       {"tiles", {"main.asm:23", "main.asm:23"}},

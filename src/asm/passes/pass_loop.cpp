@@ -263,7 +263,7 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
       return;
     case LineShape::Kind::directive:
       directive_shaped(shape, line, emit);
-      if (emit && record_line_spans && !in_pseudo_) data_refs(dir_store_.shapes[shape.detail]);
+      if (emit && record_line_spans) data_refs(dir_store_.shapes[shape.detail]);
       break;
     case LineShape::Kind::pseudo:
       pseudo(op_of(shape), shape.rest(), line, emit);
@@ -283,7 +283,6 @@ Assembler::LineStart Assembler::line_start(const Segment& seg) const {
 }
 
 void Assembler::instruction_refs(const LineShape& shape) {
-  if (in_pseudo_) return;
   // The names the operand is evaluated with, not identifiers in its text:
   // "LDA #$AB" reads no name, even where a symbol AB exists.
   const InstrShape& is = instr_shapes_[shape.detail];
