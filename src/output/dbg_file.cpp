@@ -298,7 +298,8 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   auto for_each_span_place = [&](auto&& f) __attribute__((always_inline)) {
     PlaceWalk walk = new_walk();
     const ProgramSpans::Span* const spans = line_spans.spans.data();
-    for (std::size_t i = 0; i < line_spans.size(); ++i) {
+    const std::size_t count = line_spans.size();
+    for (std::size_t i = 0; i < count; ++i) {
       const auto [file, line] = place_of(walk, spans[i].line);
       f(i, file, line);
     }
@@ -350,11 +351,14 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   auto for_each_ref_place = [&](auto&& f) __attribute__((always_inline)) {
     PlaceWalk walk = new_walk();
     const RefSite* const sites = r.ref_sites.data();
-    for (std::size_t i = 0; i < r.ref_sites.size(); ++i) {
+    const std::size_t count = r.ref_sites.size();
+    const std::int32_t* const row_of_name = sym_of.data();
+    const std::size_t names_count = sym_of.size();
+    for (std::size_t i = 0; i < count; ++i) {
       const auto id = static_cast<std::size_t>(sites[i].id);
-      if (id >= sym_of.size() || sym_of[id] < 0) continue;
+      if (id >= names_count || row_of_name[id] < 0) continue;
       const auto [file, line] = place_of(walk, sites[i].line);
-      f(static_cast<std::size_t>(sym_of[id]), file, line);
+      f(static_cast<std::size_t>(row_of_name[id]), file, line);
     }
   };
   for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {

@@ -186,14 +186,17 @@ struct ProgramSpans {
   [[gnu::always_inline]] void for_each(F&& f) const {
     size_t next_start = 0;
     std::uint32_t segment = 0, offset = 0;
-    for (size_t i = 0; i < spans.size(); ++i) {
-      if (next_start < starts.size() && starts[next_start].span == i) {
+    // Held here: f may write memory the compiler cannot tell apart from these.
+    const Span* const all = spans.data();
+    const size_t count = spans.size(), start_count = starts.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (next_start < start_count && starts[next_start].span == i) {
         segment = starts[next_start].segment;
         offset = starts[next_start].offset;
         ++next_start;
       }
-      f(i, spans[i].line, segment, offset, spans[i].size);
-      offset += spans[i].size;
+      f(i, all[i].line, segment, offset, all[i].size);
+      offset += all[i].size;
     }
   }
   // Each span in order, as a LineSpan.
