@@ -243,12 +243,21 @@ const CompiledExpr& ExprCache::get(std::string_view text) {
 std::optional<PlainOperand> ExprCache::plain(std::string_view text) {
   expr_tree::ExprBuild& b = *build_;
   b.clear();
-  std::string_view s = strip_prefix(b, text);
-  if (b.prefix != Prefix::None || !build_simple(b, s, *names_)) return std::nullopt;
-  const expr_tree::Node& n = b.nodes[0];
-  if (n.kind == expr_tree::NodeKind::Name) return PlainOperand{true, n.a, 0};
-  if (n.kind == expr_tree::NodeKind::Const) return PlainOperand{false, -1, n.value};
-  return std::nullopt;  // PC: its value is the location counter's
+  const std::string_view s = strip_prefix(b, text);
+  const auto prefix = static_cast<BytePrefix>(b.prefix);
+  expr_tree::Node n;
+  if (build_simple(b, s, *names_)) {
+    n = b.nodes[0];
+    if (n.kind == expr_tree::NodeKind::Name) return PlainOperand{PlainOperand::Kind::name, prefix, n.a, 0, 0};
+    if (n.kind == expr_tree::NodeKind::Const)
+      return PlainOperand{PlainOperand::Kind::number, prefix, -1, 0, with_byte_prefix(prefix, n.value)};
+    return std::nullopt;  // PC: its value is the location counter's
+  }
+  if (!read_name_offset(s, *names_, n)) return std::nullopt;
+  const Int offset = n.op == static_cast<std::uint8_t>(expr_tree::BinOp::Add) ? n.value : -n.value;
+  // A larger offset keeps its compiled expression.
+  if (offset < INT32_MIN || offset > INT32_MAX) return std::nullopt;
+  return PlainOperand{PlainOperand::Kind::name_offset, prefix, n.a, static_cast<std::int32_t>(offset), 0};
 }
 
 namespace {

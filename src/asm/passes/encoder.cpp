@@ -40,16 +40,16 @@ std::string to_decimal(__int128 v) {
 }
 
 // The operand's value when it is not at hand: a compiled expression, or an
-// undefined name, whose message is raised as its compiled expression gives
-// it when a value is required.
+// undefined name or a sum that does not fit, whose message is raised as its
+// compiled expression gives it.
 [[gnu::noinline]] std::optional<Int> read_operand(PassContext& a, const InstrShape& s,
                                                   std::string_view upper, std::string_view rest,
                                                   Int at, bool required) {
-  if (s.operand == InstrShape::Operand::name) {
-    if (!required) return std::nullopt;
-    return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, true);
-  }
-  return evaluate_expr(*s.compiled, a.symbols, at, required);
+  if (s.operand == InstrShape::Operand::compiled)
+    return evaluate_expr(*s.compiled, a.symbols, at, required);
+  const int name = s.operand == InstrShape::Operand::name ? s.name : s.name_offset.name;
+  if (!required && !a.symbols.get(name)) return std::nullopt;
+  return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, required);
 }
 
 [[gnu::noinline, gnu::cold]] void throw_unsupported(std::string_view upper, Mode mode,
@@ -70,7 +70,12 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
   auto read = [&](bool required) __attribute__((always_inline)) -> std::optional<Int> {
     if (s.operand == InstrShape::Operand::number) return s.number;
     if (s.operand == InstrShape::Operand::name) {
-      if (std::optional<Int> v = a.symbols.get(s.name)) return v;
+      if (std::optional<Int> v = a.symbols.get(s.name)) return with_byte_prefix(s.prefix, *v);
+    } else if (s.operand == InstrShape::Operand::name_offset) {
+      Int sum;
+      if (std::optional<Int> v = a.symbols.get(s.name_offset.name);
+          v && !__builtin_add_overflow(*v, Int{s.name_offset.offset}, &sum))
+        return with_byte_prefix(s.prefix, sum);
     }
     return read_operand(a, s, upper, rest, at, required);
   };
@@ -223,9 +228,21 @@ InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::stri
   if (s.mode == Mode::imp || s.mode == Mode::acc) return s;
   s.low_prefix = has_low_byte_prefix(syntax.expr);
   if (std::optional<PlainOperand> plain = a.plain_operand(syntax.expr)) {
-    s.operand = plain->is_name ? InstrShape::Operand::name : InstrShape::Operand::number;
-    if (plain->is_name) s.name = plain->name;
-    else s.number = plain->number;
+    s.prefix = plain->prefix;
+    switch (plain->kind) {
+      case PlainOperand::Kind::number:
+        s.operand = InstrShape::Operand::number;
+        s.number = plain->number;
+        break;
+      case PlainOperand::Kind::name:
+        s.operand = InstrShape::Operand::name;
+        s.name = plain->name;
+        break;
+      case PlainOperand::Kind::name_offset:
+        s.operand = InstrShape::Operand::name_offset;
+        s.name_offset = {plain->name, plain->offset};
+        break;
+    }
   } else {
     s.compiled = &a.compiled(syntax.expr);
   }

@@ -19,13 +19,19 @@
 // What the instruction encoder learned about one line: 32 bytes.
 struct InstrShape {
   const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
-  // The operand, whenever the mode takes one. Most are a plain name or
-  // number, kept here without a compiled expression of their own.
-  enum class Operand : std::uint8_t { compiled, name, number };
+  // The operand, whenever the mode takes one. Most are a name, a number or
+  // a name plus or minus a number, kept here without a compiled expression
+  // of their own.
+  enum class Operand : std::uint8_t { compiled, name, number, name_offset };
+  struct NameOffset {
+    int name;             // the id
+    std::int32_t offset;  // added to its value
+  };
   union {
     const CompiledExpr* compiled = nullptr;  // Operand::compiled
-    Int number;                              // Operand::number
+    Int number;                              // Operand::number, prefix applied
     int name;                                // Operand::name: the id
+    NameOffset name_offset;                  // Operand::name_offset
   };
   // The name ids the operand refers to: refs_count ids from refs_at in the
   // pool the shape was analysed into.
@@ -35,6 +41,7 @@ struct InstrShape {
   Operand operand = Operand::compiled;
   bool zp_choice = false;
   bool low_prefix = false;
+  BytePrefix prefix = BytePrefix::none;  // Operand::name and name_offset
   // The references have been recorded: a line's names count as met once.
   mutable bool refs_marked = false;
 };
