@@ -18,7 +18,7 @@ size_t index_comma_before_last(std::string_view s, char upper_letter) {
   return i - 1;
 }
 
-std::string trimmed(std::string_view s) { return std::string(trim_view(s)); }
+std::string_view trimmed(std::string_view s) { return trim_view(s); }
 
 // A hexadecimal number with a trailing "h", which the evaluator reads as a number.
 bool is_h_number(std::string_view id) {
@@ -147,7 +147,7 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
 
 OperandSyntax classify_operand(std::string_view upper, std::string_view rest) {
   std::string_view r = trim_view(rest);
-  if (is_branch(upper)) return {Mode::rel, false, std::string(r)};
+  if (is_branch(upper)) return {Mode::rel, false, r};
   if (r.empty()) return {Mode::imp, false, {}};
   if (r == "A" || r == "a") return {Mode::acc, false, {}};
   if (r[0] == '#') return {Mode::imm, false, trimmed(r.substr(1))};
@@ -171,7 +171,7 @@ OperandSyntax classify_operand(std::string_view upper, std::string_view rest) {
     if (comma != std::string_view::npos && comma >= 1)
       return {zmode, true, trimmed(r.substr(0, comma))};
   }
-  return {Mode::zpg, true, std::string(r)};
+  return {Mode::zpg, true, r};
 }
 
 Mode absolute_form(Mode m) {
@@ -273,7 +273,7 @@ std::pair<Mode, std::string> detect_mode(PassContext& ctx, std::string_view uppe
                                          std::string_view rest) {
   OperandSyntax s = classify_operand(upper, rest);
   if (s.zp_choice && !prefer_zp(ctx, upper, s.mode, s.expr)) s.mode = absolute_form(s.mode);
-  return {s.mode, std::move(s.expr)};
+  return {s.mode, std::string(s.expr)};
 }
 
 bool prefer_zp(PassContext& ctx, std::string_view upper, Mode zmode, std::string_view expr) {
