@@ -70,7 +70,7 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
   auto read = [&](bool required) __attribute__((always_inline)) -> std::optional<Int> {
     if (s.operand == InstrShape::Operand::number) return s.number;
     if (s.operand == InstrShape::Operand::name) {
-      if (std::optional<Int> v = a.symbols.get(s.name)) return with_byte_prefix(s.prefix, *v);
+      if (std::optional<Int> v = a.symbols.get(s.name)) return v;
     } else if (s.operand == InstrShape::Operand::name_offset) {
       Int sum;
       if (std::optional<Int> v = a.symbols.get(s.name_offset.name);
@@ -235,8 +235,15 @@ InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::stri
         s.number = plain->number;
         break;
       case PlainOperand::Kind::name:
-        s.operand = InstrShape::Operand::name;
-        s.name = plain->name;
+        // A prefixed name is read as the name plus nothing, keeping the
+        // usual plain name's read short.
+        if (plain->prefix == BytePrefix::none) {
+          s.operand = InstrShape::Operand::name;
+          s.name = plain->name;
+        } else {
+          s.operand = InstrShape::Operand::name_offset;
+          s.name_offset = {plain->name, 0};
+        }
         break;
       case PlainOperand::Kind::name_offset:
         s.operand = InstrShape::Operand::name_offset;
