@@ -86,6 +86,10 @@ TEST(Directives, PlaceTheirBytes) {
       {".word $1234, -1", "34 12 FF FF"},
       {"dw 'A'\n.DW $12345678\nword -32768", "41 00 78 56 00 80"},
       {".word", ""},
+      // Names, perhaps plus or minus a number, are read in place.
+      {"lbl = $1234\n.byte <lbl, >lbl, lbl+1, <(lbl-$35), >lbl+$100\n.word lbl-%10, (lbl + 2), later\n"
+       "later:",
+       "34 12 35 FF 13 32 12 36 12 0B 80"},
       // ASCII
       {".ascii 'HI\\n'", "48 49 0A"},
       {"text \"a\", 'b'\n.TEXT ''", "61 62"},
@@ -295,6 +299,9 @@ TEST(Directives, FailWithExactMessages) {
       // Undefined names where required fail in the emitting pass only.
       {".word label", "@:1: undefined symbol: label in expression: label"},
       {".byte 1, UNDEF", "@:1: undefined symbol: UNDEF in expression: UNDEF"},
+      {".byte <UNDEF+1", "@:1: undefined symbol: UNDEF in expression: UNDEF+1"},
+      {"big = $7FFFFFFFFFFFFFFF\n.word 1, big+1",
+       "pass 1: @:2: bad expression \"big+1\": result of '+' out of the 64-bit range"},
       {".res UNDEF", "@:1: undefined symbol: UNDEF in expression: UNDEF"},
       {".res 2, UNDEF", "@:1: undefined symbol: UNDEF in expression: UNDEF"},
       {".align 4, UNDEF", "@:1: undefined symbol: UNDEF in expression: UNDEF"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 
 #include "asm/assembler.h"
@@ -354,6 +355,60 @@ TEST(Encoder, CachedLineFollowsTheSymbolsOfEachPass) {
     a.handle_line(at_line("  LDA v"), true);
   }
   EXPECT_EQ(data_of(a), "B5 10 A5 10 BD 34 12 AD 34 12 B5 20 A5 20");
+}
+
+// A name, a name plus or minus a number and a prefixed name are read in
+// place, without a compiled expression; values, forms and messages are the
+// expression's own.
+TEST(Encoder, OperandsReadInPlaceEvaluateAsTheirExpressions) {
+  struct Case {
+    const char* text;
+    const char* out;
+  } cases[] = {
+      {"LDA #<(label+$1F)", "A9 53"},
+      {"LDA #>(label-300)", "A9 11"},
+      {"LDA label+1,X", "BD 35 12"},
+      {"LDA zp+1", "A5 81"},
+      {"LDA zp-%10000001", "AD FF FF"},
+      {"LDA <label+1", "A5 35"},
+      {"LDA >label", "A5 12"},
+      {"ldy #<label", "A0 34"},
+      {"LDA zp+$FFFFFFFF", "AD 7F 00"},  // the offset does not fit in place
+      {"STA missing+2", "error: undefined symbol: missing in expression: missing+2"},
+      {"LDA #>missing", "error: undefined symbol: missing in expression: missing"},
+      {"LDA big+1", "error: bad expression \"big+1\": result of '+' out of the 64-bit range"},
+      {"LDA low-1", "error: bad expression \"low-1\": result of '-' out of the 64-bit range"},
+  };
+  for (const Case& c : cases) {
+    Assembler a;
+    a.select_segment("CODE", 0x8000);
+    a.symbols.set("label", 0x1234);
+    a.symbols.set("zp", 0x80);
+    a.symbols.set("big", std::numeric_limits<Int>::max());
+    a.symbols.set("low", std::numeric_limits<Int>::min());
+    std::string got;
+    try {
+      a.handle_line(at_line(c.text), true);
+      got = data_of(a);
+    } catch (const AsmError& e) {
+      got = "error: " + e.message();
+    }
+    EXPECT_EQ(got, c.out) << c.text;
+  }
+  // A sizing pass takes an undefined name as absolute, and the same line
+  // follows the values of later passes.
+  Assembler sizing;
+  sizing.select_segment("CODE", 0);
+  sizing.handle_line(at_line("LDA v+2,X"), false);
+  EXPECT_EQ(sizing.pc(), 3);
+  Assembler a;
+  a.select_segment("CODE", 0);
+  for (Int v : {0x10, 0x1234}) {
+    a.symbols.set("v", v);
+    a.handle_line(at_line("LDA v+2,X"), true);
+    a.handle_line(at_line("LDA #>(v-$10)"), true);
+  }
+  EXPECT_EQ(data_of(a), "B5 12 A9 00 BD 36 12 A9 12");
 }
 
 TEST(Encoder, ForwardReferencesSettleOverThePasses) {

@@ -21,14 +21,18 @@ void compile_failure(expr_tree::ExprBuild& e, const std::string& detail) {
   e.root = 0;
 }
 
-// The operand text without its low/high-byte prefix, which goes into `e`.
-std::string_view strip_prefix(expr_tree::ExprBuild& e, std::string_view text) {
+// The operand text without its low/high-byte prefix, which goes into `prefix`
+// (left as it was when there is none).
+std::string_view strip_prefix(Prefix& prefix, std::string_view text) {
   std::string_view s = trim_view(text);
   if (!s.empty() && (s[0] == '<' || s[0] == '>')) {
-    e.prefix = s[0] == '<' ? Prefix::Low : Prefix::High;
+    prefix = s[0] == '<' ? Prefix::Low : Prefix::High;
     s = trim_view(s.substr(1));
   }
   return s;
+}
+std::string_view strip_prefix(expr_tree::ExprBuild& e, std::string_view text) {
+  return strip_prefix(e.prefix, text);
 }
 
 bool ascii_word_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
@@ -44,7 +48,7 @@ int hex_value(char c) {
 // rewrites nor the parser: the node is made directly, exactly as the parser
 // would make it. Anything else (a name ending in "h", which may read as a
 // number; a keyword; a leading zero; more than fifteen digits) returns false.
-bool build_simple(expr_tree::ExprBuild& e, std::string_view s, NameTable& names) {
+bool read_simple(std::string_view s, NameTable& names, expr_tree::Node& out) {
   using expr_tree::Node;
   using expr_tree::NodeKind;
   if (s.empty()) return false;
@@ -52,8 +56,8 @@ bool build_simple(expr_tree::ExprBuild& e, std::string_view s, NameTable& names)
     for (char c : s)
       if (!ascii_word_start(c) && !ascii_digit(c)) return false;
     if (s.back() == 'h' || is_expr_keyword(s)) return false;
-    if (s == "PC") e.nodes.push_back(Node{NodeKind::Pc});
-    else e.nodes.push_back(Node{NodeKind::Name, 0, names.intern(s), 0, 0});
+    if (s == "PC") out = Node{NodeKind::Pc};
+    else out = Node{NodeKind::Name, 0, names.intern(s), 0, 0};
   } else if (ascii_digit(s[0])) {
     if (s.size() > 15 || (s[0] == '0' && s.size() > 1)) return false;
     Int v = 0;
@@ -61,7 +65,7 @@ bool build_simple(expr_tree::ExprBuild& e, std::string_view s, NameTable& names)
       if (!ascii_digit(c)) return false;
       v = v * 10 + (c - '0');
     }
-    e.nodes.push_back(Node{NodeKind::Const, 0, 0, 0, v});
+    out = Node{NodeKind::Const, 0, 0, 0, v};
   } else if (s[0] == '$') {
     if (s.size() < 2 || s.size() > 16) return false;
     Int v = 0;
@@ -70,10 +74,17 @@ bool build_simple(expr_tree::ExprBuild& e, std::string_view s, NameTable& names)
       if (d < 0) return false;
       v = v * 16 + d;
     }
-    e.nodes.push_back(Node{NodeKind::Const, 0, 0, 0, v});
+    out = Node{NodeKind::Const, 0, 0, 0, v};
   } else {
     return false;
   }
+  return true;
+}
+
+bool build_simple(expr_tree::ExprBuild& e, std::string_view s, NameTable& names) {
+  expr_tree::Node node;
+  if (!read_simple(s, names, node)) return false;
+  e.nodes.push_back(node);
   e.text = std::string(s);
   e.root = 0;
   return true;
@@ -241,14 +252,21 @@ const CompiledExpr& ExprCache::get(std::string_view text) {
 }
 
 std::optional<PlainOperand> ExprCache::plain(std::string_view text) {
-  expr_tree::ExprBuild& b = *build_;
-  b.clear();
-  std::string_view s = strip_prefix(b, text);
-  if (b.prefix != Prefix::None || !build_simple(b, s, *names_)) return std::nullopt;
-  const expr_tree::Node& n = b.nodes[0];
-  if (n.kind == expr_tree::NodeKind::Name) return PlainOperand{true, n.a, 0};
-  if (n.kind == expr_tree::NodeKind::Const) return PlainOperand{false, -1, n.value};
-  return std::nullopt;  // PC: its value is the location counter's
+  Prefix p = Prefix::None;
+  const std::string_view s = strip_prefix(p, text);
+  const auto prefix = static_cast<BytePrefix>(p);
+  expr_tree::Node n;
+  if (read_simple(s, *names_, n)) {
+    if (n.kind == expr_tree::NodeKind::Name) return PlainOperand{PlainOperand::Kind::name, prefix, n.a, 0, 0};
+    if (n.kind == expr_tree::NodeKind::Const)
+      return PlainOperand{PlainOperand::Kind::number, prefix, -1, 0, with_byte_prefix(prefix, n.value)};
+    return std::nullopt;  // PC: its value is the location counter's
+  }
+  if (!read_name_offset(s, *names_, n)) return std::nullopt;
+  const Int offset = n.op == static_cast<std::uint8_t>(expr_tree::BinOp::Add) ? n.value : -n.value;
+  // A larger offset keeps its compiled expression.
+  if (offset < INT32_MIN || offset > INT32_MAX) return std::nullopt;
+  return PlainOperand{PlainOperand::Kind::name_offset, prefix, n.a, static_cast<std::int32_t>(offset), 0};
 }
 
 namespace {

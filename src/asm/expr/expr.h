@@ -1,5 +1,6 @@
 #pragma once
 // The expression language: parse once per distinct text, evaluate many times.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -44,12 +45,28 @@ bool expr_has_low_prefix(const CompiledExpr& expr);
 std::optional<Int> eval_expr(std::string_view expr, const SymbolTable& symbols, Int pc,
                              bool required = true);
 
-// An operand that is a plain name or number, without a prefix: the usual
-// instruction operand, read without a compiled expression.
+// The low- or high-byte operator an operand may start with.
+enum class BytePrefix : std::uint8_t { none, low, high };
+
+inline Int with_byte_prefix(BytePrefix p, Int value) {
+  switch (p) {
+    case BytePrefix::low: return value & 0xFF;
+    case BytePrefix::high: return (value >> 8) & 0xFF;
+    case BytePrefix::none: break;
+  }
+  return value;
+}
+
+// An operand that is a name, a number, or a name plus or minus a number,
+// perhaps after "<" or ">": the usual instruction operand, read without a
+// compiled expression of its own.
 struct PlainOperand {
-  bool is_name = false;
-  int name = -1;  // is_name: the name's id
-  Int number = 0;
+  enum class Kind : std::uint8_t { number, name, name_offset };
+  Kind kind = Kind::number;
+  BytePrefix prefix = BytePrefix::none;
+  int name = -1;      // name, name_offset: the name's id
+  std::int32_t offset = 0;  // name_offset: added to the name's value (minus: subtracted)
+  Int number = 0;     // number: the value, prefix applied
 };
 
 // Compiled expressions by text, so every distinct text is parsed once per run.
@@ -62,7 +79,9 @@ class ExprCache {
   ExprCache& operator=(const ExprCache&) = delete;
   const CompiledExpr& get(std::string_view text);
   // What the text reads as when it is a plain operand (interning the name as
-  // compiling it would), nullopt otherwise; nothing is stored.
+  // compiling it would, and evaluating as its compiled expression would
+  // whenever the name is defined and the sum fits), nullopt otherwise;
+  // nothing is stored.
   std::optional<PlainOperand> plain(std::string_view text);
   // Room for n more texts without growing.
   void reserve(size_t n) { texts_.reserve(texts_.size() + n); }

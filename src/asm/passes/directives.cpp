@@ -88,6 +88,23 @@ Int file_position(Int p, Int length) {
 
 }  // namespace
 
+namespace {
+
+// A data item's value; nullopt for an undefined name unless required. An
+// item read in place that has no value at hand gives its expression's.
+std::optional<Int> item_value(PassContext& ctx, const DirectiveStore& store, const DataItem& item,
+                              Int line_pc, bool required) {
+  if (item.expr) return evaluate_expr(*item.expr, ctx.symbols, line_pc, required);
+  const InPlaceItem& p = store.in_place[item.at];
+  Int sum;
+  std::optional<Int> v = ctx.symbols.get(p.name);
+  if (v && !__builtin_add_overflow(*v, Int{p.offset}, &sum)) return with_byte_prefix(p.prefix, sum);
+  if (!v && !required) return std::nullopt;
+  return evaluate_expr(ctx.compiled(p.view()), ctx.symbols, line_pc, required);
+}
+
+}  // namespace
+
 std::uint32_t analyse_directive(PassContext& as, DirectiveStore& store, std::string_view op,
                                 std::string_view rest) {
   DirectiveShape d;
@@ -95,6 +112,20 @@ std::uint32_t analyse_directive(PassContext& as, DirectiveStore& store, std::str
   std::vector<std::string_view>& args = store.args;
   split_args_view(rest, args);
   auto compile = [&](std::string_view text) { return &as.compiled(text); };
+  // A data value: in place when it is a name, perhaps plus or minus a number.
+  auto value_item = [&](std::string_view text) {
+    DataItem item;
+    std::optional<PlainOperand> plain = as.plain_operand(text);
+    if (plain && plain->kind != PlainOperand::Kind::number) {
+      item.at = static_cast<std::uint32_t>(store.in_place.size());
+      item.count = DataItem::IN_PLACE;
+      store.in_place.push_back(InPlaceItem{text.data(), static_cast<std::uint32_t>(text.size()),
+                                           plain->name, plain->offset, plain->prefix});
+    } else {
+      item.expr = compile(text);
+    }
+    return item;
+  };
   auto fail = [&](std::string text) { store.extra_of(d).error = std::move(text); };
   // The arguments go at the end of the array for the kind.
   auto add_expr = [&](std::string_view text) {
@@ -153,13 +184,15 @@ std::uint32_t analyse_directive(PassContext& as, DirectiveStore& store, std::str
             store.failures.push_back(std::move(*error));
           }
         } else {
-          item.expr = compile(a);
+          item = value_item(a);
         }
         store.items.push_back(item);
       }
       break;
     case DirectiveKind::word:
-      for (const std::string_view a : args) add_expr(a);
+      d.at = static_cast<std::uint32_t>(store.items.size());
+      d.count = static_cast<std::uint32_t>(args.size());
+      for (const std::string_view a : args) store.items.push_back(value_item(a));
       break;
     case DirectiveKind::ascii: {
       d.at = static_cast<std::uint32_t>(store.bytes.size());
@@ -251,8 +284,8 @@ void handle_directive(PassContext& ctx, DirectiveStore& store, std::uint32_t num
       Int count = 0;
       for (std::uint32_t k = 0; k < d.count; ++k) {
         const DataItem& item = store.items[d.at + k];
-        if (item.expr) {
-          std::optional<Int> v = evaluate_expr(*item.expr, ctx.symbols, line_pc, emit);
+        if (item.expr || item.count == DataItem::IN_PLACE) {
+          std::optional<Int> v = item_value(ctx, store, item, line_pc, emit);
           if (emit) out.push_back(low_bits(v.value_or(0), 8));
           ++count;
         } else {
@@ -270,7 +303,7 @@ void handle_directive(PassContext& ctx, DirectiveStore& store, std::uint32_t num
       std::vector<Int>& out = store.out;
       out.clear();
       for (size_t i = 0; i < d.count; ++i) {
-        Int v = value(i, emit).value_or(0);
+        Int v = item_value(ctx, store, store.items[d.at + i], line_pc, emit).value_or(0);
         if (!emit) continue;
         out.push_back(low_bits(v, 8));
         out.push_back(low_bits(v >> 8, 8));

@@ -18,7 +18,7 @@ size_t index_comma_before_last(std::string_view s, char upper_letter) {
   return i - 1;
 }
 
-std::string trimmed(std::string_view s) { return std::string(trim_view(s)); }
+std::string_view trimmed(std::string_view s) { return trim_view(s); }
 
 // A hexadecimal number with a trailing "h", which the evaluator reads as a number.
 bool is_h_number(std::string_view id) {
@@ -40,16 +40,16 @@ std::string to_decimal(__int128 v) {
 }
 
 // The operand's value when it is not at hand: a compiled expression, or an
-// undefined name, whose message is raised as its compiled expression gives
-// it when a value is required.
+// undefined name or a sum that does not fit, whose message is raised as its
+// compiled expression gives it.
 [[gnu::noinline]] std::optional<Int> read_operand(PassContext& a, const InstrShape& s,
                                                   std::string_view upper, std::string_view rest,
                                                   Int at, bool required) {
-  if (s.operand == InstrShape::Operand::name) {
-    if (!required) return std::nullopt;
-    return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, true);
-  }
-  return evaluate_expr(*s.compiled, a.symbols, at, required);
+  if (s.operand == InstrShape::Operand::compiled)
+    return evaluate_expr(*s.compiled, a.symbols, at, required);
+  const int name = s.operand == InstrShape::Operand::name ? s.name : s.name_offset.name;
+  if (!required && !a.symbols.get(name)) return std::nullopt;
+  return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, required);
 }
 
 [[gnu::noinline, gnu::cold]] void throw_unsupported(std::string_view upper, Mode mode,
@@ -71,6 +71,11 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
     if (s.operand == InstrShape::Operand::number) return s.number;
     if (s.operand == InstrShape::Operand::name) {
       if (std::optional<Int> v = a.symbols.get(s.name)) return v;
+    } else if (s.operand == InstrShape::Operand::name_offset) {
+      Int sum;
+      if (std::optional<Int> v = a.symbols.get(s.name_offset.name);
+          v && !__builtin_add_overflow(*v, Int{s.name_offset.offset}, &sum))
+        return with_byte_prefix(s.prefix, sum);
     }
     return read_operand(a, s, upper, rest, at, required);
   };
@@ -142,7 +147,7 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
 
 OperandSyntax classify_operand(std::string_view upper, std::string_view rest) {
   std::string_view r = trim_view(rest);
-  if (is_branch(upper)) return {Mode::rel, false, std::string(r)};
+  if (is_branch(upper)) return {Mode::rel, false, r};
   if (r.empty()) return {Mode::imp, false, {}};
   if (r == "A" || r == "a") return {Mode::acc, false, {}};
   if (r[0] == '#') return {Mode::imm, false, trimmed(r.substr(1))};
@@ -166,7 +171,7 @@ OperandSyntax classify_operand(std::string_view upper, std::string_view rest) {
     if (comma != std::string_view::npos && comma >= 1)
       return {zmode, true, trimmed(r.substr(0, comma))};
   }
-  return {Mode::zpg, true, std::string(r)};
+  return {Mode::zpg, true, r};
 }
 
 Mode absolute_form(Mode m) {
@@ -223,9 +228,28 @@ InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::stri
   if (s.mode == Mode::imp || s.mode == Mode::acc) return s;
   s.low_prefix = has_low_byte_prefix(syntax.expr);
   if (std::optional<PlainOperand> plain = a.plain_operand(syntax.expr)) {
-    s.operand = plain->is_name ? InstrShape::Operand::name : InstrShape::Operand::number;
-    if (plain->is_name) s.name = plain->name;
-    else s.number = plain->number;
+    s.prefix = plain->prefix;
+    switch (plain->kind) {
+      case PlainOperand::Kind::number:
+        s.operand = InstrShape::Operand::number;
+        s.number = plain->number;
+        break;
+      case PlainOperand::Kind::name:
+        // A prefixed name is read as the name plus nothing, keeping the
+        // usual plain name's read short.
+        if (plain->prefix == BytePrefix::none) {
+          s.operand = InstrShape::Operand::name;
+          s.name = plain->name;
+        } else {
+          s.operand = InstrShape::Operand::name_offset;
+          s.name_offset = {plain->name, 0};
+        }
+        break;
+      case PlainOperand::Kind::name_offset:
+        s.operand = InstrShape::Operand::name_offset;
+        s.name_offset = {plain->name, plain->offset};
+        break;
+    }
   } else {
     s.compiled = &a.compiled(syntax.expr);
   }
@@ -256,7 +280,7 @@ std::pair<Mode, std::string> detect_mode(PassContext& ctx, std::string_view uppe
                                          std::string_view rest) {
   OperandSyntax s = classify_operand(upper, rest);
   if (s.zp_choice && !prefer_zp(ctx, upper, s.mode, s.expr)) s.mode = absolute_form(s.mode);
-  return {s.mode, std::move(s.expr)};
+  return {s.mode, std::string(s.expr)};
 }
 
 bool prefer_zp(PassContext& ctx, std::string_view upper, Mode zmode, std::string_view expr) {

@@ -24,7 +24,7 @@ struct OperandSyntax {
   // form is taken when the zero-page preference does not hold.
   Mode mode = Mode::imp;
   bool zp_choice = false;
-  std::string expr;  // the operand without its mode syntax, trimmed
+  std::string_view expr;  // the operand without its mode syntax, trimmed: a view of rest
 };
 
 // The ten mode rules, without the zero-page decision.

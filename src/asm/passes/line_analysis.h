@@ -19,13 +19,19 @@
 // What the instruction encoder learned about one line: 32 bytes.
 struct InstrShape {
   const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
-  // The operand, whenever the mode takes one. Most are a plain name or
-  // number, kept here without a compiled expression of their own.
-  enum class Operand : std::uint8_t { compiled, name, number };
+  // The operand, whenever the mode takes one. Most are a name, a number or
+  // a name plus or minus a number, kept here without a compiled expression
+  // of their own.
+  enum class Operand : std::uint8_t { compiled, name, number, name_offset };
+  struct NameOffset {
+    int name;             // the id
+    std::int32_t offset;  // added to its value
+  };
   union {
     const CompiledExpr* compiled = nullptr;  // Operand::compiled
-    Int number;                              // Operand::number
+    Int number;                              // Operand::number, prefix applied
     int name;                                // Operand::name: the id
+    NameOffset name_offset;                  // Operand::name_offset
   };
   // The name ids the operand refers to: refs_count ids from refs_at in the
   // pool the shape was analysed into.
@@ -35,6 +41,7 @@ struct InstrShape {
   Operand operand = Operand::compiled;
   bool zp_choice = false;
   bool low_prefix = false;
+  BytePrefix prefix = BytePrefix::none;  // Operand::name and name_offset
   // The references have been recorded: a line's names count as met once.
   mutable bool refs_marked = false;
 };
@@ -45,14 +52,29 @@ enum class DirectiveKind : std::uint8_t {
   segment, org, byte, word, ascii, res, incbin, align, assert_, end, ignored, ines, unknown
 };
 
-// One item of a BYTE list: an expression, literal bytes, or the failure the
-// item gives when it is reached. The bytes and failure texts are in the
-// directive store.
+// One item of a BYTE or WORD list: an expression, an operand read in place,
+// literal bytes, or the failure the item gives when it is reached. The
+// operands, bytes and failure texts are in the directive store.
 struct DataItem {
   static constexpr std::uint32_t FAILS = UINT32_MAX;
-  const CompiledExpr* expr = nullptr;  // nullptr: bytes, or a failure
-  std::uint32_t at = 0;     // bytes: the first in the store's bytes; failure: its number
-  std::uint32_t count = 0;  // bytes: how many; FAILS: a failure
+  static constexpr std::uint32_t IN_PLACE = UINT32_MAX - 1;
+  const CompiledExpr* expr = nullptr;  // nullptr: in place, bytes, or a failure
+  // in place: the operand's number in the store; bytes: the first in the
+  // store's bytes; failure: its number
+  std::uint32_t at = 0;
+  std::uint32_t count = 0;  // bytes: how many; IN_PLACE; FAILS: a failure
+};
+
+// A data value that is a name or a name plus or minus a number, perhaps
+// after "<" or ">", read without a compiled expression. Its text (a view of
+// the line's) is compiled only to raise the expression's own message.
+struct InPlaceItem {
+  const char* text;
+  std::uint32_t size;
+  int name;
+  std::int32_t offset;
+  BytePrefix prefix;
+  std::string_view view() const { return {text, size}; }
 };
 
 // One option of a SEGMENT line, in source order.
@@ -70,8 +92,8 @@ struct IncbinSite {
 };
 
 // The analysis of a directive line, sixteen bytes: its arguments are `count`
-// entries from `at` in the store's array for its kind (BYTE: items; ASCII:
-// bytes; the others: expressions, in order). What only the rare lines need
+// entries from `at` in the store's array for its kind (BYTE and WORD: items;
+// ASCII: bytes; the others: expressions, in order). What only the rare lines need
 // is in an extra record.
 struct DirectiveShape {
   static constexpr std::uint32_t NO_EXTRA = UINT32_MAX;
@@ -95,7 +117,8 @@ struct DirectiveExtra {
 struct DirectiveStore {
   std::vector<DirectiveShape> shapes;
   std::vector<const CompiledExpr*> exprs;
-  std::vector<DataItem> items;
+  std::vector<DataItem> items;  // BYTE and WORD
+  std::vector<InPlaceItem> in_place;
   std::vector<Int> bytes;
   std::vector<std::string> failures;  // of BYTE items
   std::deque<DirectiveExtra> extras;  // stay in place: INCBIN adds sites while handled

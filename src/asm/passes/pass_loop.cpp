@@ -290,6 +290,9 @@ void Assembler::instruction_refs(const LineShape& shape) {
     case InstrShape::Operand::name:
       if (is.refs_count) ref_sites.push_back(RefSite{is.name, line_index_});
       return;
+    case InstrShape::Operand::name_offset:
+      if (is.refs_count) ref_sites.push_back(RefSite{is.name_offset.name, line_index_});
+      return;
     case InstrShape::Operand::number:
       return;
     case InstrShape::Operand::compiled:
@@ -301,11 +304,12 @@ void Assembler::instruction_refs(const LineShape& shape) {
 
 void Assembler::data_refs(const DirectiveShape& d) {
   auto add = [&](int id) { ref_sites.push_back(RefSite{id, line_index_}); };
-  if (d.kind == DirectiveKind::byte)
-    for (std::uint32_t k = 0; k < d.count; ++k)
-      if (const CompiledExpr* e = dir_store_.items[d.at + k].expr) for_each_name(*e, add);
-  if (d.kind == DirectiveKind::word)
-    for (std::uint32_t k = 0; k < d.count; ++k) for_each_name(*dir_store_.exprs[d.at + k], add);
+  if (d.kind != DirectiveKind::byte && d.kind != DirectiveKind::word) return;
+  for (std::uint32_t k = 0; k < d.count; ++k) {
+    const DataItem& item = dir_store_.items[d.at + k];
+    if (item.expr) for_each_name(*item.expr, add);
+    else if (item.count == DataItem::IN_PLACE) add(dir_store_.in_place[item.at].name);
+  }
 }
 
 void Assembler::line_done(const SourceLine& line, const Segment& before_seg, const LineStart& start) {
