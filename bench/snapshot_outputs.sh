@@ -21,7 +21,13 @@ rm -rf "$out"
 mkdir -p "$out"
 out=$(realpath "$out")
 # Fixed work places, so absolute paths written into map files agree between runs.
+# Two runs at once would share that place, so the second waits for the first.
 work=/tmp/zavo-snapshot-work
+exec 9>"$work.lock"
+if ! flock -n 9; then
+  echo "waiting for another snapshot run to finish..." >&2
+  flock 9
+fi
 rm -rf "$work"
 mkdir -p "$work"
 run() {  # name, command...
