@@ -201,8 +201,7 @@ int main(int argc, char** argv) {
     State st;
     read_recipe(argv[1], chr, st);
     const std::string bytes = encode(chr);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    if (!out.write(bytes.data(), std::streamsize(bytes.size()))) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    write_bytes(argv[2], bytes);
   } catch (const std::exception& e) {
     std::cerr << "chr_build: " << e.what() << "\n";
     return 1;

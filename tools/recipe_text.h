@@ -1,5 +1,5 @@
 #pragma once
-// What both asset generators need to read their text recipes.
+// What the asset generators share: reading their text recipes, writing their output.
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -22,4 +22,10 @@ inline std::vector<std::string> read_lines(const std::filesystem::path& p) {
     lines.push_back(line);
   }
   return lines;
+}
+
+// Writes the whole of `bytes` to `path`, replacing what was there.
+inline void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out.write(bytes.data(), std::streamsize(bytes.size()))) throw std::runtime_error("cannot write " + path);
 }
