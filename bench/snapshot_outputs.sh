@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Assembles every template, every example, the test programs and two
+# Assembles every template, every example, the test programs and the
 # generated benchmark programs with all four companion files, keeping every
 # output, message and exit status in one directory; run it before and after a
 # change to the engine and compare the two directories (diff -r) byte for byte.
