@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Assembles every template, every example, the test programs and two
+# Assembles every template, every example, the test programs and the
 # generated benchmark programs with all four companion files, keeping every
 # output, message and exit status in one directory; run it before and after a
 # change to the engine and compare the two directories (diff -r) byte for byte.
@@ -56,12 +56,16 @@ for a in "$root"/tests/emulator/nrom_program/main.asm "$root"/tests/e2e/sdk/all_
   run "t-$b" "$zavo" asm "$a" --target nes-nrom -o "$work/t-$b.bin" --symbols "$work/t-$b.sym" \
     --listing "$work/t-$b.lst" --map "$work/t-$b.map" --hex "$work/t-$b.hex"
 done
+# The benchmark keeps each shape's program in a folder of its own.
 for files in 1 4; do
   d="$work/gen$files"
-  "$bench" --lines 20000 --files "$files" --keep "$d" --runs 1 --no-peer >/dev/null 2>&1 ||
-    "$bench" --lines 20000 --files "$files" --keep "$d" >/dev/null 2>&1
-  (cd "$d" && run "gen$files" "$zavo" asm prog.asm -o "$work/gen$files.bin" --symbols "$work/gen$files.sym" \
-     --listing "$work/gen$files.lst" --map "$work/gen$files.map" --hex "$work/gen$files.hex")
+  "$bench" --lines 20000 --shape both --files "$files" --keep "$d" --runs 1 --no-peer --plain-only \
+    >/dev/null 2>&1
+  for shape in repeated distinct; do
+    g="gen$files-$shape"
+    (cd "$d/$shape-20000" && run "$g" "$zavo" asm prog.asm -o "$work/$g.bin" --symbols "$work/$g.sym" \
+       --listing "$work/$g.lst" --map "$work/$g.map" --hex "$work/$g.hex")
+  done
 done
 cp "$work"/*.bin "$work"/*.sym "$work"/*.lst "$work"/*.map "$work"/*.hex "$out/" 2>/dev/null
 ls "$out" | wc -l

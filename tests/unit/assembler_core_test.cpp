@@ -2,6 +2,10 @@
 // iteration and the error wrappings, checked on small sources.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "asm/assembler.h"
 #include "asm/passes/segment.h"
 #include "test_support.h"
@@ -314,6 +318,42 @@ TEST(Program, LargeProgramNumbersEachDistinctLineOnce) {
   for (int i : {0, 1, 7919, DISTINCT - 1})
     a.handle_line(SourceLine{file, 1, texts[static_cast<size_t>(i)]}, false);
   EXPECT_EQ(a.distinct_lines(), static_cast<size_t>(DISTINCT));
+}
+
+// The table of distinct lines is sized from the rate of new lines early in
+// the program; whether that rate holds, rises or falls later, every distinct
+// text is numbered once and found again.
+TEST(Program, DistinctLinesAreNumberedOnceWhateverTheirRate) {
+  struct Case {
+    const char* name;
+    int lines;
+    int new_from;  // lines before this one, and from new_until on, repeat 50 texts
+    int new_until;
+  };
+  const Case cases[] = {
+      {"all new", 64000, 0, 64000},
+      {"new after the first quarter", 64000, 16000, 64000},
+      {"new in the first eighth only", 64000, 0, 8000},
+      {"new in the second sixteenth only", 64000, 4000, 8000},
+      {"too short to be sized", 10, 0, 10},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> texts;
+    for (int k = 0; k < c.lines; ++k)
+      texts.push_back(k >= c.new_from && k < c.new_until ? "    lda n" + std::to_string(k)
+                                                         : "    lda r" + std::to_string(k % 50));
+    const size_t distinct = std::set<std::string>(texts.begin(), texts.end()).size();
+    LineList lines;
+    const FilePath file("/p/rate.asm");
+    for (int k = 0; k < c.lines; ++k)
+      lines.push_back(SourceLine{file, k + 1, LineText::viewing(texts[static_cast<size_t>(k)])});
+    Assembler a;
+    a.set_program(std::move(lines));
+    EXPECT_EQ(a.distinct_lines(), distinct) << c.name;
+    for (int k : {0, c.lines / 2, c.lines - 1})
+      a.handle_line(SourceLine{file, 1, texts[static_cast<size_t>(k)]}, false);
+    EXPECT_EQ(a.distinct_lines(), distinct) << c.name;
+  }
 }
 
 }  // namespace

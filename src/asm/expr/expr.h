@@ -69,6 +69,18 @@ struct PlainOperand {
   Int number = 0;     // number: the value, prefix applied
 };
 
+// The value of an operand read in place: the name's value plus the offset,
+// the prefix applied. nullopt when the name has no value or the sum does not
+// fit; the operand's compiled expression then gives the value or message.
+[[gnu::always_inline]] inline std::optional<Int> read_in_place(const SymbolTable& symbols,
+                                                               int name, std::int32_t offset,
+                                                               BytePrefix prefix) {
+  Int sum;
+  std::optional<Int> v = symbols.get(name);
+  if (!v || __builtin_add_overflow(*v, Int{offset}, &sum)) return std::nullopt;
+  return with_byte_prefix(prefix, sum);
+}
+
 // Compiled expressions by text, so every distinct text is parsed once per run.
 class ExprCache {
  public:

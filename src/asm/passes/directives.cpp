@@ -96,10 +96,8 @@ std::optional<Int> item_value(PassContext& ctx, const DirectiveStore& store, con
                               Int line_pc, bool required) {
   if (item.expr) return evaluate_expr(*item.expr, ctx.symbols, line_pc, required);
   const InPlaceItem& p = store.in_place[item.at];
-  Int sum;
-  std::optional<Int> v = ctx.symbols.get(p.name);
-  if (v && !__builtin_add_overflow(*v, Int{p.offset}, &sum)) return with_byte_prefix(p.prefix, sum);
-  if (!v && !required) return std::nullopt;
+  if (std::optional<Int> v = read_in_place(ctx.symbols, p.name, p.offset, p.prefix)) return v;
+  if (!required && !ctx.symbols.has(p.name)) return std::nullopt;
   return evaluate_expr(ctx.compiled(p.view()), ctx.symbols, line_pc, required);
 }
 

@@ -72,10 +72,9 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
     if (s.operand == InstrShape::Operand::name) {
       if (std::optional<Int> v = a.symbols.get(s.name)) return v;
     } else if (s.operand == InstrShape::Operand::name_offset) {
-      Int sum;
-      if (std::optional<Int> v = a.symbols.get(s.name_offset.name);
-          v && !__builtin_add_overflow(*v, Int{s.name_offset.offset}, &sum))
-        return with_byte_prefix(s.prefix, sum);
+      if (std::optional<Int> v =
+              read_in_place(a.symbols, s.name_offset.name, s.name_offset.offset, s.prefix))
+        return v;
     }
     return read_operand(a, s, upper, rest, at, required);
   };

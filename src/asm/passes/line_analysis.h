@@ -41,7 +41,7 @@ struct InstrShape {
   Operand operand = Operand::compiled;
   bool zp_choice = false;
   bool low_prefix = false;
-  BytePrefix prefix = BytePrefix::none;  // Operand::name and name_offset
+  BytePrefix prefix = BytePrefix::none;  // Operand::name_offset
   // The references have been recorded: a line's names count as met once.
   mutable bool refs_marked = false;
 };

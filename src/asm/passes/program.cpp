@@ -175,7 +175,8 @@ void Assembler::set_program(LineList&& lines) {
   program_.reserve(lines.size());
   // Programs repeat many of their lines; the maps grow if these are short.
   // Room that is not used is never touched.
-  shape_texts_.reserve(lines.size() / 3);
+  const size_t total = lines.size();
+  shape_texts_.reserve(total / 3);
   names->reserve(lines.size() / 4);
   exprs_.reserve(lines.size() / 32);
   // In a large program the lines ahead are hashed early and their slots
@@ -194,7 +195,7 @@ void Assembler::set_program(LineList&& lines) {
   };
   if (fetch_ahead)
     for (size_t k = 0; k < AHEAD && k < lines.size(); ++k) fetch(k, k);
-  while (!lines.empty()) {
+  auto take_line = [&]() __attribute__((always_inline)) {
     const SourceLine& line = lines.front();
     const auto index = static_cast<std::uint32_t>(program_.size());
     const auto line_no = static_cast<std::uint32_t>(line.line_no);
@@ -206,7 +207,24 @@ void Assembler::set_program(LineList&& lines) {
     program_.push_back(shape_number(line.text, hash));
     lines.pop_front();
     if (fetch_ahead && lines.size() >= AHEAD) fetch(AHEAD - 1, index + AHEAD);
+  };
+  // A program of distinct lines outgrows that room, and each doubling of the
+  // table rehashes every text and touches a fresh table. So once an eighth
+  // of the program is in, the table is sized for the whole of it at the rate
+  // new texts came in over the last sixteenth, when that is a quarter or
+  // more beyond its room (a rate that falls, as in programs of repeated
+  // lines, would overshoot).
+  const size_t window = total / 16;
+  for (size_t k = 0; k < window; ++k) take_line();
+  const size_t before_window = shape_texts_.size();
+  for (size_t k = 0; k < window; ++k) take_line();
+  if (window != 0) {
+    const size_t rate_new = shape_texts_.size() - before_window;
+    // A margin of a sixth, for a rate a little higher later on.
+    const size_t expected = (shape_texts_.size() + rate_new * lines.size() / window) * 7 / 6;
+    if (expected > total / 3 + total / 12) shape_texts_.reserve(expected - shape_texts_.size());
   }
+  while (!lines.empty()) take_line();
   source_texts_.clear();
 }
 
