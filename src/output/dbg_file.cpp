@@ -297,12 +297,11 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // Calls f(i, file, line) for each span in id order.
   auto for_each_span_place = [&](auto&& f) __attribute__((always_inline)) {
     PlaceWalk walk = new_walk();
-    const ProgramSpans::Span* const spans = line_spans.spans.data();
-    const std::size_t count = line_spans.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto [file, line] = place_of(walk, spans[i].line);
-      f(i, file, line);
-    }
+    line_spans.for_each([&](std::size_t i, std::uint32_t li, std::uint32_t, std::uint32_t, std::uint32_t)
+                            __attribute__((always_inline)) {
+                              const auto [file, line] = place_of(walk, li);
+                              f(i, file, line);
+                            });
     for (std::size_t i = 0; i < r.call_spans.size(); ++i) {
       const LineSpan& s = r.call_spans[i];
       f(line_spans.size() + i, file_of_path(s.file), s.line_no);
@@ -334,67 +333,78 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   std::vector<std::int32_t> sym_of(names.size(), -1);  // by name id: its row
   for (int id : ids) {
     const bool label = !r.constants.has(id);
-    const DefSites& sites = label ? r.definitions : r.constant_definitions;
-    if (!sites.contains(id)) continue;  // no source line to point at
-    const DefSite& site = sites.at(id);
-    const auto line = static_cast<std::int32_t>(site.line_no);
-    const std::uint32_t f = file_of_path(site.file);
+    const DefSite* site = nullptr;  // none: no source line to point at
+    if (label) {
+      if (r.definitions.contains(id)) site = &r.definitions.at(id);
+    } else if (auto it = r.constant_definitions.find(id); it != r.constant_definitions.end()) {
+      site = &it->second;
+    }
+    if (!site) continue;
+    const auto line = static_cast<std::int32_t>(site->line_no);
+    const std::uint32_t f = file_of_path(site->file);
     mark_line(f, line, 0);
     if (static_cast<std::size_t>(id) < sym_of.size())
       sym_of[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(syms.size());
     syms.push_back(SymRow{id, f, line, label});
   }
   // The lines naming each symbol, grouped by symbol row (ref_at[row] ..
-  // ref_at[row + 1] in ref_lines, filled once the rows have ids).
-  std::vector<std::uint32_t> ref_at(syms.size() + 1, 0);
+  // ref_at[row + 1] in ref_lines, filled once the rows have ids). Counted one
+  // place on, so that filling moves each group's start to its end, which is
+  // the next group's start.
+  std::vector<std::uint32_t> ref_at(syms.size() + 2, 0);
   // Calls f(i, file, line) for each reference to a symbol with a row.
   auto for_each_ref_place = [&](auto&& f) __attribute__((always_inline)) {
     PlaceWalk walk = new_walk();
-    const RefSite* const sites = r.ref_sites.data();
-    const std::size_t count = r.ref_sites.size();
     const std::int32_t* const row_of_name = sym_of.data();
     const std::size_t names_count = sym_of.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto id = static_cast<std::size_t>(sites[i].id);
-      if (id >= names_count || row_of_name[id] < 0) continue;
-      const auto [file, line] = place_of(walk, sites[i].line);
+    r.refs.for_each([&](int name, std::uint32_t li) __attribute__((always_inline)) {
+      const auto id = static_cast<std::size_t>(name);
+      if (id >= names_count || row_of_name[id] < 0) return;
+      const auto [file, line] = place_of(walk, li);
       f(static_cast<std::size_t>(row_of_name[id]), file, line);
-    }
+    });
   };
   for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
     mark_line(f, line, 0);
-    ++ref_at[row + 1];
+    ++ref_at[row + 2];
   });
-  for (std::size_t i = 0; i < syms.size(); ++i) ref_at[i + 1] += ref_at[i];
+  for (std::size_t i = 2; i < ref_at.size(); ++i) ref_at[i] += ref_at[i - 1];
 
   // Row ids by file and line, so that a reader sees each file's lines in
-  // order; the rows' spans one after another (span_at[id] .. span_at[id + 1]).
-  std::vector<std::uint32_t> span_at{0};
-  span_at.reserve(span_count + syms.size() + 1);  // rows: mostly lines with spans or definitions
-  for (std::vector<std::uint32_t>& m : mark)
-    for (std::uint32_t& v : m)
-      if (v) {
-        const std::uint32_t spans = v - 1;
-        v = static_cast<std::uint32_t>(span_at.size());  // id + 1
-        span_at.push_back(span_at.back() + spans);
-      }
-  const std::size_t line_count = span_at.size() - 1;
+  // order; each row's span count (its spans come one after another in row
+  // order), a byte a row where most rows have one span.
+  std::size_t line_count = 0;
+  for (const std::vector<std::uint32_t>& m : mark)
+    for (std::uint32_t v : m) line_count += v != 0;
+  LineBytes row_spans;
+  row_spans.reset(line_count);
+  {
+    std::uint32_t id = 0;
+    for (std::vector<std::uint32_t>& m : mark)
+      for (std::uint32_t& v : m)
+        if (v) {
+          if (v > 1) row_spans.set(id, v - 1);
+          v = ++id;  // id + 1
+        }
+  }
   auto row_of = [&](std::size_t f, std::int32_t line) { return mark[f][line_index(line)] - 1; };
   std::vector<std::uint32_t> span_ids;  // by place in row order: the span's id
   if (!spans_in_row_order) {
     span_ids.resize(span_count);
-    std::vector<std::uint32_t> fill(span_at.begin(), span_at.end() - 1);
+    std::vector<std::uint32_t> fill(line_count);  // by row: where its next span goes
+    std::uint32_t at = 0;
+    row_spans.for_each([&](std::uint32_t row, std::uint32_t n) {
+      fill[row] = at;
+      at += n;
+    });
     for_each_span_place([&](std::size_t i, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
       span_ids[fill[row_of(f, line)]++] = static_cast<std::uint32_t>(i);
     });
   }
   std::vector<std::uint32_t> ref_lines(ref_at.back());
-  {
-    std::vector<std::uint32_t> fill(ref_at.begin(), ref_at.end() - 1);
-    for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
-      ref_lines[fill[row]++] = row_of(f, line);
-    });
-  }
+  for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
+    ref_lines[ref_at[row + 1]++] = row_of(f, line);
+  });
   // Only a program with macros has macro rows.
   std::vector<unsigned char> macro(r.macro_lines.empty() ? 0 : line_count, 0);
   for (const DefSite& site : r.macro_lines) {
@@ -461,7 +471,8 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   DecRun row_no, line_no, span_no;
   // The arrays the rows read, held here: the compiler cannot tell that the
   // characters written do not change them.
-  const std::uint32_t* const spans_of_row = span_at.data();
+  LineBytes::Reader spans_of_row(row_spans);
+  std::uint32_t next_span = 0;
   const unsigned char* const macro_row = macro.empty() ? nullptr : macro.data();
   const std::uint32_t* const sorted_spans = span_ids.data();
   for (std::size_t f = 0; f < mark.size(); ++f) {
@@ -477,7 +488,9 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       p = file_part.put_at(p);
       p = line_no.put(p, static_cast<std::uint32_t>(line));
       if (macro_row && macro_row[id]) p = put(p, ",type=2,count=1");
-      const std::uint32_t first = spans_of_row[id], end = spans_of_row[id + 1];
+      const std::uint32_t first = next_span;
+      next_span += spans_of_row.at(id);
+      const std::uint32_t end = next_span;
       if (first != end) {
         p = put(p, ",span=");
         p = span_no.put(p, spans_in_row_order ? first : sorted_spans[first]);

@@ -62,16 +62,17 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   reset_for_pass();
   symbols.overlay(seed);
   if (listing_sink) listing_sink->restart();
-  line_spans.spans.clear();
+  line_spans.count = 0;
   line_spans.starts.clear();
-  // At most one span a line: grown once, not by doubling over a large program.
-  // References are mostly one a line or fewer; the room is only reserved, so
-  // memory not used is never touched.
   call_spans.clear();
-  ref_sites.clear();
+  refs.ids.clear();
   if (record_line_spans) {
-    line_spans.spans.reserve(program_.size());
-    ref_sites.reserve(program_.size());
+    line_spans.sizes.reset(program_.size());
+    refs.counts.reset(program_.size());
+    // References are mostly one a line or fewer: grown once, not by doubling
+    // over a large program. The room is only reserved, so memory not used is
+    // never touched.
+    refs.ids.reserve(program_.size());
   }
   last_call_ = nullptr;
   // A dropped try may have placed labels this pass does not define.
@@ -288,22 +289,22 @@ void Assembler::instruction_refs(const LineShape& shape) {
   const InstrShape& is = instr_shapes_[shape.detail];
   switch (is.operand) {
     case InstrShape::Operand::name:
-      if (is.refs_count) ref_sites.push_back(RefSite{is.name, line_index_});
+      if (is.refs_count) refs.add(is.name, line_index_);
       return;
     case InstrShape::Operand::name_offset:
-      if (is.refs_count) ref_sites.push_back(RefSite{is.name_offset.name, line_index_});
+      if (is.refs_count) refs.add(is.name_offset.name, line_index_);
       return;
     case InstrShape::Operand::number:
       return;
     case InstrShape::Operand::compiled:
       if (is.compiled)
-        for_each_name(*is.compiled, [&](int id) { ref_sites.push_back(RefSite{id, line_index_}); });
+        for_each_name(*is.compiled, [&](int id) { refs.add(id, line_index_); });
       return;
   }
 }
 
 void Assembler::data_refs(const DirectiveShape& d) {
-  auto add = [&](int id) { ref_sites.push_back(RefSite{id, line_index_}); };
+  auto add = [&](int id) { refs.add(id, line_index_); };
   if (d.kind != DirectiveKind::byte && d.kind != DirectiveKind::word) return;
   for (std::uint32_t k = 0; k < d.count; ++k) {
     const DataItem& item = dir_store_.items[d.at + k];
@@ -335,10 +336,10 @@ void Assembler::line_done(const SourceLine& line, const Segment& before_seg, con
       first = static_cast<size_t>(at);
     const auto size = static_cast<std::uint32_t>(before_len + data.size() - first);
     const auto offset = static_cast<std::uint32_t>(first);
-    if (line_spans.spans.empty() || span_end_segment_ != before_seg.number || span_end_offset_ != offset)
-      line_spans.starts.push_back(ProgramSpans::Start{static_cast<std::uint32_t>(line_spans.spans.size()),
-                                                      before_seg.number, offset});
-    line_spans.spans.push_back(ProgramSpans::Span{line_index_, size});
+    if (line_spans.count == 0 || span_end_segment_ != before_seg.number || span_end_offset_ != offset)
+      line_spans.starts.push_back(ProgramSpans::Start{line_spans.count, before_seg.number, offset});
+    line_spans.sizes.set(line_index_, size);
+    ++line_spans.count;
     span_end_segment_ = before_seg.number;
     span_end_offset_ = offset + size;
     // The invocation line spans its expansion: one span while the bytes run on.
