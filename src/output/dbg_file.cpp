@@ -17,14 +17,17 @@
 
 namespace {
 
-// Rows are made in a small buffer through a cursor and appended to the text
-// when it fills: a large program has hundreds of thousands of rows, and
-// appending their many short pieces to the string one at a time costs more
-// than making them. A row asks for room once for its fixed part.
+// Rows are made in a small buffer through a cursor and appended to the
+// file's text when it fills: a large program has hundreds of thousands of
+// rows, and appending their many short pieces to the string one at a time
+// costs more than making them. A row asks for room once for its fixed part.
+// The text goes on to the file as soon as it is large enough, so it never
+// outgrows the room taken for it once (a string grown by doubling would be
+// new memory each time).
 class RowOut {
  public:
   static constexpr std::size_t SIZE = 4096;
-  explicit RowOut(std::string& text) : text_(text) {}
+  explicit RowOut(StagedFile& file, std::size_t spill_at) : file_(file), spill_at_(spill_at) { keep_room(); }
   char* start() { return buf_; }
   // `p`, or the buffer's start once its text is passed on, with room for n
   // (at most SIZE) characters.
@@ -32,14 +35,18 @@ class RowOut {
     return static_cast<std::size_t>(buf_ + SIZE - p) >= n ? p : flush(p);
   }
   [[gnu::noinline]] char* flush(char* p) {
-    text_.append(buf_, p);
+    file_.text().append(buf_, p);
+    if (file_.text().size() >= spill_at_) {
+      file_.spill_if_large();
+      keep_room();
+    }
     return buf_;
   }
   // Text of any length.
   char* put(char* p, std::string_view s) {
     if (s.size() > SIZE) {
       flush(p);
-      text_.append(s);
+      file_.text().append(s);
       return buf_;
     }
     p = room(p, s.size());
@@ -48,7 +55,13 @@ class RowOut {
   }
 
  private:
-  std::string& text_;
+  // Two pieces are in memory (one being made, one being written): room for
+  // one is taken once.
+  void keep_room() {
+    if (file_.text().capacity() < spill_at_ + SIZE) file_.text().reserve(spill_at_ + SIZE);
+  }
+  StagedFile& file_;
+  std::size_t spill_at_;
   char buf_[SIZE];
 };
 
@@ -319,34 +332,26 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   });
 
   // Symbols in name id order: ids need only be dense, and this needs no
-  // sorting and no lookup by name.
-  struct SymRow {
-    int id;
-    std::uint32_t file;
-    std::int32_t line;
-    bool label;
+  // sorting and no lookup by name. Their definitions are looked up again
+  // when their rows are written, rather than kept here a second time.
+  auto def_of = [&](int id, bool label) -> const DefSite* {  // none: no source line to point at
+    if (label) return r.definitions.contains(id) ? &r.definitions.at(id) : nullptr;
+    auto it = r.constant_definitions.find(id);
+    return it != r.constant_definitions.end() ? &it->second : nullptr;
   };
-  std::vector<SymRow> syms;
-  const std::vector<int> ids = r.symbols.ids();
-  syms.reserve(ids.size());
+  std::vector<int> syms = r.symbols.ids();
   const NameTable& names = *r.names;
   std::vector<std::int32_t> sym_of(names.size(), -1);  // by name id: its row
-  for (int id : ids) {
-    const bool label = !r.constants.has(id);
-    const DefSite* site = nullptr;  // none: no source line to point at
-    if (label) {
-      if (r.definitions.contains(id)) site = &r.definitions.at(id);
-    } else if (auto it = r.constant_definitions.find(id); it != r.constant_definitions.end()) {
-      site = &it->second;
-    }
+  std::size_t sym_count = 0;
+  for (int id : syms) {
+    const DefSite* site = def_of(id, !r.constants.has(id));
     if (!site) continue;
-    const auto line = static_cast<std::int32_t>(site->line_no);
-    const std::uint32_t f = file_of_path(site->file);
-    mark_line(f, line, 0);
+    mark_line(file_of_path(site->file), static_cast<std::int32_t>(site->line_no), 0);
     if (static_cast<std::size_t>(id) < sym_of.size())
-      sym_of[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(syms.size());
-    syms.push_back(SymRow{id, f, line, label});
+      sym_of[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(sym_count);
+    syms[sym_count++] = id;
   }
+  syms.resize(sym_count);
   // The lines naming each symbol, grouped by symbol row (ref_at[row] ..
   // ref_at[row + 1] in ref_lines, filled once the rows have ids). Counted one
   // place on, so that filling moves each group's start to its end, which is
@@ -419,25 +424,11 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     if (::stat(files[i].c_str(), &file_stats[i]) != 0)
       throw AsmError("cannot examine " + files[i] + " for the debug-info file");
 
-  // A large file goes on to its temporary file piece by piece, as the
+  // A large file goes on to its temporary file 128 KB at a time, as the
   // listing does, instead of being held whole.
   constexpr std::size_t SPILL_AT = std::size_t{1} << 17;
   StagedFile file(path, SPILL_AT);
-  RowOut out(file.text());
-  // Now and then, so that most rows are only buffered.
-  // The text is handed on 128 KB at a time (two such pieces are in memory:
-  // one being made, one being written): room for that much is taken once
-  // rather than grown into by doubling.
-  auto keep_room = [&] {
-    if (file.text().capacity() < SPILL_AT + RowOut::SIZE) file.text().reserve(SPILL_AT + RowOut::SIZE);
-  };
-  keep_room();
-  auto pass_on = [&](char* p) {
-    p = out.flush(p);
-    file.spill_if_large();
-    keep_room();
-    return p;
-  };
+  RowOut out(file, SPILL_AT);
   char* p = out.start();
   p = put(p, "version\tmajor=2,minor=0\n");
   p = put(p, "info\tcsym=0,file=");
@@ -501,7 +492,6 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
         }
       }
       *p++ = '\n';
-      if (id % 256 == 0) p = pass_on(p);
     }
   }
 
@@ -564,7 +554,6 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     p = put(p, ",size=");
     p = put_dec(p, size);
     *p++ = '\n';
-    if (i % 256 == 0) p = pass_on(p);
     return p;
   };
   line_spans.for_each([&](std::size_t i, std::uint32_t, std::uint32_t segment, std::uint32_t offset,
@@ -583,18 +572,20 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   const std::uint32_t* const refs_from = ref_at.data();
   const std::uint32_t* const ref_rows = ref_lines.data();
   for (std::size_t i = 0; i < syms.size(); ++i) {
-    const SymRow& s = syms[i];
-    const Int value = r.symbols.get(s.id).value_or(0);
+    const int id = syms[i];
+    const bool label = !r.constants.has(id);
+    const DefSite& site = *def_of(id, label);
+    const Int value = r.symbols.get(id).value_or(0);
     p = out.room(p, 32);
     p = put(p, "sym\tid=");
     p = sym_row.put(p, static_cast<std::uint32_t>(i));
     p = put(p, ",name=");
-    p = put_quoted(out, p, names.name(s.id));
+    p = put_quoted(out, p, names.name(id));
     p = out.room(p, 64);
     const bool zp_value = value >= 0 && value < 0x100;
     p = zp_value ? put(p, ",addrsize=zeropage") : put(p, ",addrsize=absolute");
     p = put(p, ",scope=0,def=");
-    p = put_dec(p, row_of(s.file, s.line));
+    p = put_dec(p, row_of(file_of_path(site.file), static_cast<std::int32_t>(site.line_no)));
     const std::uint32_t first_ref = refs_from[i], end_ref = refs_from[i + 1];
     if (first_ref != end_ref) {
       p = put(p, ",ref=");
@@ -608,13 +599,12 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     p = out.room(p, 64);
     p = put(p, ",val=");
     p = put_hex(p, static_cast<std::uint64_t>(value) & 0xFFFFFFFFu, 1);
-    const std::optional<std::uint32_t> seg = s.label ? r.label_segment(s.id) : std::nullopt;
+    const std::optional<std::uint32_t> seg = label ? r.label_segment(id) : std::nullopt;
     if (seg && *seg < r.segments.size()) {
       p = put(p, ",seg=");
       p = put_dec(p, *seg);
     }
-    p = s.label ? put(p, ",type=lab\n") : put(p, ",type=equ\n");
-    if (i % 256 == 0) p = pass_on(p);
+    p = label ? put(p, ",type=lab\n") : put(p, ",type=equ\n");
   }
   out.flush(p);
   file.finish();
