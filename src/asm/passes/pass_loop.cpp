@@ -149,6 +149,17 @@ void Assembler::pass_program(bool emit) {
   // few lines ahead.
   const bool fetch_ahead = program_.size() >= FETCH_AHEAD_LINES;
   constexpr size_t AHEAD = 8;
+  // An instruction line on one of the short paths below: where it is, is
+  // looked up only when it fails.
+  auto instruction_at = [&](const LineShape& shape, size_t li) __attribute__((always_inline)) {
+    try {
+      instruction_shaped(shape, emit);
+    } catch (const ImageTooLarge&) {
+      throw;
+    } catch (const AsmError& e) {
+      throw AsmError(format_diagnostic(line_at(li), e.message()));
+    }
+  };
   const bool track_calls = emit && record_line_spans && !macro_calls.empty();
   const bool spans_only = emit && record_line_spans && !listing_sink;
   size_t call = 0;
@@ -193,13 +204,7 @@ void Assembler::pass_program(bool emit) {
     // A plain instruction line, the usual line, needs to know where it is
     // only when it fails.
     if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !track_lines) {
-      try {
-        instruction_shaped(shape, emit);
-      } catch (const ImageTooLarge&) {
-        throw;
-      } catch (const AsmError& e) {
-        throw AsmError(format_diagnostic(line_at(li), e.message()));
-      }
+      instruction_at(shape, li);
       continue;
     }
     if (track_calls) {
@@ -211,13 +216,7 @@ void Assembler::pass_program(bool emit) {
     if (spans_only && shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !in_call_) {
       const LineStart start = line_start(*cur);
       Segment& seg = *cur;
-      try {
-        instruction_shaped(shape, emit);
-      } catch (const ImageTooLarge&) {
-        throw;
-      } catch (const AsmError& e) {
-        throw AsmError(format_diagnostic(line_at(li), e.message()));
-      }
+      instruction_at(shape, li);
       line_index_ = static_cast<std::uint32_t>(li);
       instruction_refs(shape);
       line_done(line, seg, start);
@@ -283,7 +282,7 @@ Assembler::LineStart Assembler::line_start(const Segment& seg) const {
                    seg.emit_count};
 }
 
-void Assembler::instruction_refs(const LineShape& shape) {
+[[gnu::always_inline]] inline void Assembler::instruction_refs(const LineShape& shape) {
   // The names the operand is evaluated with, not identifiers in its text:
   // "LDA #$AB" reads no name, even where a symbol AB exists.
   const InstrShape& is = instr_shapes_[shape.detail];
