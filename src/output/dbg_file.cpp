@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -224,6 +225,67 @@ struct Piece {
   }
 };
 
+// The rows of one file's lines: which lines have one (a bit a line) and how
+// many spans each has (a byte a line, counted on beside from 255), then, once
+// numbered, each row's id, counted from the id of the first row of its 64
+// lines. A 200k-line program has as many rows: four bytes a line would cost
+// more in fresh memory than the counting costs.
+class FileRows {
+ public:
+  std::size_t lines() const { return bits_.size() * 64; }
+  // Room for lines below `lines`.
+  void reach(std::size_t lines) {
+    const std::size_t words = (lines + 63) / 64;
+    if (words <= bits_.size()) return;
+    bits_.resize(words, 0);
+    spans_.resize(words * 64, 0);
+  }
+  // A row for line i (within reach), with one more span when `span`.
+  [[gnu::always_inline]] void mark(std::size_t i, bool span) {
+    bits_[i / 64] |= std::uint64_t{1} << (i % 64);
+    if (span) {
+      std::uint8_t& n = spans_[i];
+      if (n < MANY) [[likely]] ++n;
+      else ++more_[i];
+    }
+  }
+  bool has(std::size_t i) const { return i < lines() && (bits_[i / 64] >> (i % 64) & 1); }
+  std::uint32_t spans(std::size_t i) const {
+    if (spans_[i] < MANY) [[likely]] return spans_[i];
+    auto it = more_.find(i);
+    return MANY + (it == more_.end() ? 0 : it->second);
+  }
+  // Gives the rows ids from `first` on, in line order; the id after the last.
+  std::uint32_t number(std::uint32_t first) {
+    before_.resize(bits_.size());
+    for (std::size_t w = 0; w < bits_.size(); ++w) {
+      before_[w] = first;
+      first += static_cast<std::uint32_t>(std::popcount(bits_[w]));
+    }
+    return first;
+  }
+  // The id of line i's row (numbered).
+  [[gnu::always_inline]] std::uint32_t row(std::size_t i) const {
+    const std::uint64_t below = bits_[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1);
+    return before_[i / 64] + static_cast<std::uint32_t>(std::popcount(below));
+  }
+  // Calls f(line) for each line with a row, in order.
+  template <class F>
+  [[gnu::always_inline]] void for_each(F&& f) const {
+    const std::uint64_t* const bits = bits_.data();
+    const std::size_t words = bits_.size();
+    for (std::size_t w = 0; w < words; ++w)
+      for (std::uint64_t b = bits[w]; b; b &= b - 1) f(w * 64 + static_cast<std::size_t>(std::countr_zero(b)));
+  }
+
+ private:
+  static constexpr std::uint8_t MANY = 255;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint8_t> spans_;
+  std::unordered_map<std::size_t, std::uint32_t> more_;  // spans beyond MANY
+  std::vector<std::uint32_t> before_;                     // by 64 lines
+};
+
 }  // namespace
 
 void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
@@ -246,11 +308,9 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   std::vector<std::pair<const std::string*, std::uint32_t>> by_pointer;
   const std::string* last_path = nullptr;
   std::uint32_t last_file = 0;
-  // Per file and line number: 0 for no row, otherwise 1 + its span count;
-  // later the row's id. A 200k-line program has as many rows, so these are
-  // flat arrays, not maps, each made at once as long as the program's lines
-  // reach in its file.
-  std::vector<std::vector<std::uint32_t>> mark;
+  // Per file, its rows by line number, each made at once as long as the
+  // program's lines reach in its file.
+  std::vector<FileRows> mark;
   const std::vector<std::pair<const std::string*, std::size_t>> lines_in_file = r.line_spans.lines_by_file();
   auto file_of_path = [&](const FilePath& path) __attribute__((always_inline)) {
     const std::string* key = &path.str();
@@ -264,7 +324,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
                                 [&](const auto& e) { return e.first == key; });
       if (known != lines_in_file.end()) {
         if (it->second >= mark.size()) mark.resize(it->second + 1);
-        if (mark[it->second].size() < known->second) mark[it->second].resize(known->second, 0);
+        mark[it->second].reach(known->second);
       }
     }
     last_path = key;
@@ -273,15 +333,13 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   };
   auto grow_marks = [&](std::uint32_t f, std::size_t i) {
     if (f >= mark.size()) mark.resize(f + 1);
-    std::vector<std::uint32_t>& m = mark[f];
-    if (i >= m.size()) m.resize(std::max(i + 1, m.size() * 2), 0);
+    mark[f].reach(std::max(i + 1, mark[f].lines() * 2));
   };
   auto line_index = [](std::int32_t line) { return static_cast<std::size_t>(std::max<std::int32_t>(line, 0)); };
-  auto mark_line = [&](std::uint32_t f, std::int32_t line, std::uint32_t spans) __attribute__((always_inline)) {
+  auto mark_line = [&](std::uint32_t f, std::int32_t line, bool span) __attribute__((always_inline)) {
     const std::size_t i = line_index(line);
-    if (f >= mark.size() || i >= mark[f].size()) grow_marks(f, i);
-    std::uint32_t& v = mark[f][i];
-    v = (v ? v : 1) + spans;
+    if (f >= mark.size() || i >= mark[f].lines()) grow_marks(f, i);
+    mark[f].mark(i, span);
   };
   // Spans: each line's own, then the invocation lines' over their expansions.
   const ProgramSpans& line_spans = r.line_spans;
@@ -325,7 +383,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   bool spans_in_row_order = true;
   std::uint64_t last_key = 0;
   for_each_span_place([&](std::size_t, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
-    mark_line(f, line, 1);
+    mark_line(f, line, true);
     const std::uint64_t key = (std::uint64_t{f} << 32) | line_index(line);
     spans_in_row_order = spans_in_row_order && key >= last_key;
     last_key = key;
@@ -346,7 +404,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   for (int id : syms) {
     const DefSite* site = def_of(id, !r.constants.has(id));
     if (!site) continue;
-    mark_line(file_of_path(site->file), static_cast<std::int32_t>(site->line_no), 0);
+    mark_line(file_of_path(site->file), static_cast<std::int32_t>(site->line_no), false);
     if (static_cast<std::size_t>(id) < sym_of.size())
       sym_of[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(sym_count);
     syms[sym_count++] = id;
@@ -370,7 +428,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     });
   };
   for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
-    mark_line(f, line, 0);
+    mark_line(f, line, false);
     ++ref_at[row + 2];
   });
   for (std::size_t i = 2; i < ref_at.size(); ++i) ref_at[i] += ref_at[i - 1];
@@ -379,29 +437,20 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // order; each row's span count (its spans come one after another in row
   // order), a byte a row where most rows have one span.
   std::size_t line_count = 0;
-  for (const std::vector<std::uint32_t>& m : mark)
-    for (std::uint32_t v : m) line_count += v != 0;
-  LineBytes row_spans;
-  row_spans.reset(line_count);
-  {
-    std::uint32_t id = 0;
-    for (std::vector<std::uint32_t>& m : mark)
-      for (std::uint32_t& v : m)
-        if (v) {
-          if (v > 1) row_spans.set(id, v - 1);
-          v = ++id;  // id + 1
-        }
-  }
-  auto row_of = [&](std::size_t f, std::int32_t line) { return mark[f][line_index(line)] - 1; };
+  for (FileRows& m : mark) line_count = m.number(static_cast<std::uint32_t>(line_count));
+  auto row_of = [&](std::size_t f, std::int32_t line) __attribute__((always_inline)) {
+    return mark[f].row(line_index(line));
+  };
   std::vector<std::uint32_t> span_ids;  // by place in row order: the span's id
   if (!spans_in_row_order) {
     span_ids.resize(span_count);
     std::vector<std::uint32_t> fill(line_count);  // by row: where its next span goes
-    std::uint32_t at = 0;
-    row_spans.for_each([&](std::uint32_t row, std::uint32_t n) {
-      fill[row] = at;
-      at += n;
-    });
+    std::uint32_t row = 0, at = 0;
+    for (const FileRows& m : mark)
+      m.for_each([&](std::size_t line) {
+        fill[row++] = at;
+        at += m.spans(line);
+      });
     for_each_span_place([&](std::size_t i, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
       span_ids[fill[row_of(f, line)]++] = static_cast<std::uint32_t>(i);
     });
@@ -415,7 +464,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   for (const DefSite& site : r.macro_lines) {
     const std::size_t f = file_of_path(site.file);
     const auto i = static_cast<std::size_t>(std::max<Int>(site.line_no, 0));
-    if (f < mark.size() && i < mark[f].size() && mark[f][i]) macro[mark[f][i] - 1] = 1;
+    if (f < mark.size() && mark[f].has(i)) macro[mark[f].row(i)] = 1;
   }
 
   // Everything that can fail is done before the first row is written.
@@ -462,17 +511,14 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   DecRun row_no, line_no, span_no;
   // The arrays the rows read, held here: the compiler cannot tell that the
   // characters written do not change them.
-  LineBytes::Reader spans_of_row(row_spans);
   std::uint32_t next_span = 0;
   const unsigned char* const macro_row = macro.empty() ? nullptr : macro.data();
   const std::uint32_t* const sorted_spans = span_ids.data();
+  std::uint32_t id = 0;
   for (std::size_t f = 0; f < mark.size(); ++f) {
     const Piece file_part(",file=", static_cast<std::uint32_t>(f), ",line=");
-    const std::uint32_t* const rows = mark[f].data();
-    const std::size_t lines = mark[f].size();
-    for (std::size_t line = 0; line < lines; ++line) {
-      if (!rows[line]) continue;
-      const std::uint32_t id = rows[line] - 1;
+    const FileRows& rows = mark[f];
+    rows.for_each([&](std::size_t line) __attribute__((always_inline)) {
       p = out.room(p, 128);
       p = put(p, "line\tid=");
       p = row_no.put(p, id);
@@ -480,7 +526,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
       p = line_no.put(p, static_cast<std::uint32_t>(line));
       if (macro_row && macro_row[id]) p = put(p, ",type=2,count=1");
       const std::uint32_t first = next_span;
-      next_span += spans_of_row.at(id);
+      next_span += rows.spans(line);
       const std::uint32_t end = next_span;
       if (first != end) {
         p = put(p, ",span=");
@@ -492,7 +538,8 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
         }
       }
       *p++ = '\n';
-    }
+      ++id;
+    });
   }
 
   p = out.room(p, 32);

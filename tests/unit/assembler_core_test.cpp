@@ -378,9 +378,4 @@ TEST(AssemblyResult, LineBytesKeepEveryNumber) {
   std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
   b.for_each([&](std::uint32_t line, std::uint32_t n) { got.emplace_back(line, n); });
   EXPECT_EQ(got, want);
-  LineBytes::Reader read(b);
-  got.clear();
-  for (std::uint32_t line = 0; line < 10; ++line)
-    if (const std::uint32_t n = read.at(line)) got.emplace_back(line, n);
-  EXPECT_EQ(got, want);
 }

@@ -196,20 +196,6 @@ class LineBytes {
       f(static_cast<std::uint32_t>(i), n[i] == LARGE ? (large++)->second : std::uint32_t{n[i]});
     }
   }
-  // Reads the numbers of lines asked for one by one in increasing order,
-  // every line whose number is 255 or more among them.
-  class Reader {
-   public:
-    explicit Reader(const LineBytes& b) : small_(b.small_.data()), large_(b.large_.data()) {}
-    [[gnu::always_inline]] std::uint32_t at(std::uint32_t line) {
-      const std::uint8_t n = small_[line];
-      return n == LARGE ? (large_++)->second : n;
-    }
-
-   private:
-    const std::uint8_t* small_;
-    const std::pair<std::uint32_t, std::uint32_t>* large_;
-  };
 
  private:
   [[gnu::noinline]] void reach(std::uint32_t line) { small_.resize(std::size_t{line} + 1, 0); }
