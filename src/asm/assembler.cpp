@@ -40,9 +40,10 @@ AssemblyResult Assembler::take_result() {
       r.line_spans.places.push_back(LinePlace{run.first, static_cast<std::int32_t>(run.line_no), run.file});
   }
   r.call_spans = std::move(call_spans);
-  r.ref_sites = std::move(ref_sites);
+  r.refs = std::move(refs);
+  refs = ProgramRefs();
   r.constant_definitions = std::move(constant_defs);
-  constant_defs = DefSites();
+  constant_defs.clear();
   if (record_line_spans)
     for (const auto& [key, macro] : macros)
       for (const SourceLine& body : macro.body) r.macro_lines.push_back(DefSite{body.file, body.line_no});

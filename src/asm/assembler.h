@@ -136,9 +136,9 @@ class Assembler : private RunTextStore, public PassContext {
   // Where each line's bytes went, kept only when a caller asks for it.
   bool record_line_spans = false;
   ProgramSpans line_spans;  // the places are filled in by take_result
-  DefSites constant_defs;  // kept with the spans: first definition by name id
+  std::unordered_map<int, DefSite> constant_defs;  // kept with the spans: first definition by name id
   std::vector<LineSpan> call_spans;  // kept with the spans (see AssemblyResult)
-  std::vector<RefSite> ref_sites;
+  ProgramRefs refs;
   // Each macro expansion's lines in the program (set by the macro stage) and
   // the invocation they came from.
   struct MacroCall {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -17,14 +18,17 @@
 
 namespace {
 
-// Rows are made in a small buffer through a cursor and appended to the text
-// when it fills: a large program has hundreds of thousands of rows, and
-// appending their many short pieces to the string one at a time costs more
-// than making them. A row asks for room once for its fixed part.
+// Rows are made in a small buffer through a cursor and appended to the
+// file's text when it fills: a large program has hundreds of thousands of
+// rows, and appending their many short pieces to the string one at a time
+// costs more than making them. A row asks for room once for its fixed part.
+// The text goes on to the file as soon as it is large enough, so it never
+// outgrows the room taken for it once (a string grown by doubling would be
+// new memory each time).
 class RowOut {
  public:
   static constexpr std::size_t SIZE = 4096;
-  explicit RowOut(std::string& text) : text_(text) {}
+  explicit RowOut(StagedFile& file, std::size_t spill_at) : file_(file), spill_at_(spill_at) { keep_room(); }
   char* start() { return buf_; }
   // `p`, or the buffer's start once its text is passed on, with room for n
   // (at most SIZE) characters.
@@ -32,14 +36,18 @@ class RowOut {
     return static_cast<std::size_t>(buf_ + SIZE - p) >= n ? p : flush(p);
   }
   [[gnu::noinline]] char* flush(char* p) {
-    text_.append(buf_, p);
+    file_.text().append(buf_, p);
+    if (file_.text().size() >= spill_at_) {
+      file_.spill_if_large();
+      keep_room();
+    }
     return buf_;
   }
   // Text of any length.
   char* put(char* p, std::string_view s) {
     if (s.size() > SIZE) {
       flush(p);
-      text_.append(s);
+      file_.text().append(s);
       return buf_;
     }
     p = room(p, s.size());
@@ -48,7 +56,13 @@ class RowOut {
   }
 
  private:
-  std::string& text_;
+  // Two pieces are in memory (one being made, one being written): room for
+  // one is taken once.
+  void keep_room() {
+    if (file_.text().capacity() < spill_at_ + SIZE) file_.text().reserve(spill_at_ + SIZE);
+  }
+  StagedFile& file_;
+  std::size_t spill_at_;
   char buf_[SIZE];
 };
 
@@ -211,6 +225,67 @@ struct Piece {
   }
 };
 
+// The rows of one file's lines: which lines have one (a bit a line) and how
+// many spans each has (a byte a line, counted on beside from 255), then, once
+// numbered, each row's id, counted from the id of the first row of its 64
+// lines. A 200k-line program has as many rows: four bytes a line would cost
+// more in fresh memory than the counting costs.
+class FileRows {
+ public:
+  std::size_t lines() const { return bits_.size() * 64; }
+  // Room for lines below `lines`.
+  void reach(std::size_t lines) {
+    const std::size_t words = (lines + 63) / 64;
+    if (words <= bits_.size()) return;
+    bits_.resize(words, 0);
+    spans_.resize(words * 64, 0);
+  }
+  // A row for line i (within reach), with one more span when `span`.
+  [[gnu::always_inline]] void mark(std::size_t i, bool span) {
+    bits_[i / 64] |= std::uint64_t{1} << (i % 64);
+    if (span) {
+      std::uint8_t& n = spans_[i];
+      if (n < MANY) [[likely]] ++n;
+      else ++more_[i];
+    }
+  }
+  bool has(std::size_t i) const { return i < lines() && (bits_[i / 64] >> (i % 64) & 1); }
+  std::uint32_t spans(std::size_t i) const {
+    if (spans_[i] < MANY) [[likely]] return spans_[i];
+    auto it = more_.find(i);
+    return MANY + (it == more_.end() ? 0 : it->second);
+  }
+  // Gives the rows ids from `first` on, in line order; the id after the last.
+  std::uint32_t number(std::uint32_t first) {
+    before_.resize(bits_.size());
+    for (std::size_t w = 0; w < bits_.size(); ++w) {
+      before_[w] = first;
+      first += static_cast<std::uint32_t>(std::popcount(bits_[w]));
+    }
+    return first;
+  }
+  // The id of line i's row (numbered).
+  [[gnu::always_inline]] std::uint32_t row(std::size_t i) const {
+    const std::uint64_t below = bits_[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1);
+    return before_[i / 64] + static_cast<std::uint32_t>(std::popcount(below));
+  }
+  // Calls f(line) for each line with a row, in order.
+  template <class F>
+  [[gnu::always_inline]] void for_each(F&& f) const {
+    const std::uint64_t* const bits = bits_.data();
+    const std::size_t words = bits_.size();
+    for (std::size_t w = 0; w < words; ++w)
+      for (std::uint64_t b = bits[w]; b; b &= b - 1) f(w * 64 + static_cast<std::size_t>(std::countr_zero(b)));
+  }
+
+ private:
+  static constexpr std::uint8_t MANY = 255;
+  std::vector<std::uint64_t> bits_;
+  std::vector<std::uint8_t> spans_;
+  std::unordered_map<std::size_t, std::uint32_t> more_;  // spans beyond MANY
+  std::vector<std::uint32_t> before_;                     // by 64 lines
+};
+
 }  // namespace
 
 void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
@@ -233,11 +308,9 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   std::vector<std::pair<const std::string*, std::uint32_t>> by_pointer;
   const std::string* last_path = nullptr;
   std::uint32_t last_file = 0;
-  // Per file and line number: 0 for no row, otherwise 1 + its span count;
-  // later the row's id. A 200k-line program has as many rows, so these are
-  // flat arrays, not maps, each made at once as long as the program's lines
-  // reach in its file.
-  std::vector<std::vector<std::uint32_t>> mark;
+  // Per file, its rows by line number, each made at once as long as the
+  // program's lines reach in its file.
+  std::vector<FileRows> mark;
   const std::vector<std::pair<const std::string*, std::size_t>> lines_in_file = r.line_spans.lines_by_file();
   auto file_of_path = [&](const FilePath& path) __attribute__((always_inline)) {
     const std::string* key = &path.str();
@@ -251,7 +324,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
                                 [&](const auto& e) { return e.first == key; });
       if (known != lines_in_file.end()) {
         if (it->second >= mark.size()) mark.resize(it->second + 1);
-        if (mark[it->second].size() < known->second) mark[it->second].resize(known->second, 0);
+        mark[it->second].reach(known->second);
       }
     }
     last_path = key;
@@ -260,15 +333,13 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   };
   auto grow_marks = [&](std::uint32_t f, std::size_t i) {
     if (f >= mark.size()) mark.resize(f + 1);
-    std::vector<std::uint32_t>& m = mark[f];
-    if (i >= m.size()) m.resize(std::max(i + 1, m.size() * 2), 0);
+    mark[f].reach(std::max(i + 1, mark[f].lines() * 2));
   };
   auto line_index = [](std::int32_t line) { return static_cast<std::size_t>(std::max<std::int32_t>(line, 0)); };
-  auto mark_line = [&](std::uint32_t f, std::int32_t line, std::uint32_t spans) __attribute__((always_inline)) {
+  auto mark_line = [&](std::uint32_t f, std::int32_t line, bool span) __attribute__((always_inline)) {
     const std::size_t i = line_index(line);
-    if (f >= mark.size() || i >= mark[f].size()) grow_marks(f, i);
-    std::uint32_t& v = mark[f][i];
-    v = (v ? v : 1) + spans;
+    if (f >= mark.size() || i >= mark[f].lines()) grow_marks(f, i);
+    mark[f].mark(i, span);
   };
   // Spans: each line's own, then the invocation lines' over their expansions.
   const ProgramSpans& line_spans = r.line_spans;
@@ -297,12 +368,11 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // Calls f(i, file, line) for each span in id order.
   auto for_each_span_place = [&](auto&& f) __attribute__((always_inline)) {
     PlaceWalk walk = new_walk();
-    const ProgramSpans::Span* const spans = line_spans.spans.data();
-    const std::size_t count = line_spans.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto [file, line] = place_of(walk, spans[i].line);
-      f(i, file, line);
-    }
+    line_spans.for_each([&](std::size_t i, std::uint32_t li, std::uint32_t, std::uint32_t, std::uint32_t)
+                            __attribute__((always_inline)) {
+                              const auto [file, line] = place_of(walk, li);
+                              f(i, file, line);
+                            });
     for (std::size_t i = 0; i < r.call_spans.size(); ++i) {
       const LineSpan& s = r.call_spans[i];
       f(line_spans.size() + i, file_of_path(s.file), s.line_no);
@@ -313,94 +383,88 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   bool spans_in_row_order = true;
   std::uint64_t last_key = 0;
   for_each_span_place([&](std::size_t, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
-    mark_line(f, line, 1);
+    mark_line(f, line, true);
     const std::uint64_t key = (std::uint64_t{f} << 32) | line_index(line);
     spans_in_row_order = spans_in_row_order && key >= last_key;
     last_key = key;
   });
 
   // Symbols in name id order: ids need only be dense, and this needs no
-  // sorting and no lookup by name.
-  struct SymRow {
-    int id;
-    std::uint32_t file;
-    std::int32_t line;
-    bool label;
+  // sorting and no lookup by name. Their definitions are looked up again
+  // when their rows are written, rather than kept here a second time.
+  auto def_of = [&](int id, bool label) -> const DefSite* {  // none: no source line to point at
+    if (label) return r.definitions.contains(id) ? &r.definitions.at(id) : nullptr;
+    auto it = r.constant_definitions.find(id);
+    return it != r.constant_definitions.end() ? &it->second : nullptr;
   };
-  std::vector<SymRow> syms;
-  const std::vector<int> ids = r.symbols.ids();
-  syms.reserve(ids.size());
+  std::vector<int> syms = r.symbols.ids();
   const NameTable& names = *r.names;
   std::vector<std::int32_t> sym_of(names.size(), -1);  // by name id: its row
-  for (int id : ids) {
-    const bool label = !r.constants.has(id);
-    const DefSites& sites = label ? r.definitions : r.constant_definitions;
-    if (!sites.contains(id)) continue;  // no source line to point at
-    const DefSite& site = sites.at(id);
-    const auto line = static_cast<std::int32_t>(site.line_no);
-    const std::uint32_t f = file_of_path(site.file);
-    mark_line(f, line, 0);
+  std::size_t sym_count = 0;
+  for (int id : syms) {
+    const DefSite* site = def_of(id, !r.constants.has(id));
+    if (!site) continue;
+    mark_line(file_of_path(site->file), static_cast<std::int32_t>(site->line_no), false);
     if (static_cast<std::size_t>(id) < sym_of.size())
-      sym_of[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(syms.size());
-    syms.push_back(SymRow{id, f, line, label});
+      sym_of[static_cast<std::size_t>(id)] = static_cast<std::int32_t>(sym_count);
+    syms[sym_count++] = id;
   }
+  syms.resize(sym_count);
   // The lines naming each symbol, grouped by symbol row (ref_at[row] ..
-  // ref_at[row + 1] in ref_lines, filled once the rows have ids).
-  std::vector<std::uint32_t> ref_at(syms.size() + 1, 0);
+  // ref_at[row + 1] in ref_lines, filled once the rows have ids). Counted one
+  // place on, so that filling moves each group's start to its end, which is
+  // the next group's start.
+  std::vector<std::uint32_t> ref_at(syms.size() + 2, 0);
   // Calls f(i, file, line) for each reference to a symbol with a row.
   auto for_each_ref_place = [&](auto&& f) __attribute__((always_inline)) {
     PlaceWalk walk = new_walk();
-    const RefSite* const sites = r.ref_sites.data();
-    const std::size_t count = r.ref_sites.size();
     const std::int32_t* const row_of_name = sym_of.data();
     const std::size_t names_count = sym_of.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      const auto id = static_cast<std::size_t>(sites[i].id);
-      if (id >= names_count || row_of_name[id] < 0) continue;
-      const auto [file, line] = place_of(walk, sites[i].line);
+    r.refs.for_each([&](int name, std::uint32_t li) __attribute__((always_inline)) {
+      const auto id = static_cast<std::size_t>(name);
+      if (id >= names_count || row_of_name[id] < 0) return;
+      const auto [file, line] = place_of(walk, li);
       f(static_cast<std::size_t>(row_of_name[id]), file, line);
-    }
+    });
   };
   for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
-    mark_line(f, line, 0);
-    ++ref_at[row + 1];
+    mark_line(f, line, false);
+    ++ref_at[row + 2];
   });
-  for (std::size_t i = 0; i < syms.size(); ++i) ref_at[i + 1] += ref_at[i];
+  for (std::size_t i = 2; i < ref_at.size(); ++i) ref_at[i] += ref_at[i - 1];
 
   // Row ids by file and line, so that a reader sees each file's lines in
-  // order; the rows' spans one after another (span_at[id] .. span_at[id + 1]).
-  std::vector<std::uint32_t> span_at{0};
-  span_at.reserve(span_count + syms.size() + 1);  // rows: mostly lines with spans or definitions
-  for (std::vector<std::uint32_t>& m : mark)
-    for (std::uint32_t& v : m)
-      if (v) {
-        const std::uint32_t spans = v - 1;
-        v = static_cast<std::uint32_t>(span_at.size());  // id + 1
-        span_at.push_back(span_at.back() + spans);
-      }
-  const std::size_t line_count = span_at.size() - 1;
-  auto row_of = [&](std::size_t f, std::int32_t line) { return mark[f][line_index(line)] - 1; };
+  // order; each row's span count (its spans come one after another in row
+  // order), a byte a row where most rows have one span.
+  std::size_t line_count = 0;
+  for (FileRows& m : mark) line_count = m.number(static_cast<std::uint32_t>(line_count));
+  auto row_of = [&](std::size_t f, std::int32_t line) __attribute__((always_inline)) {
+    return mark[f].row(line_index(line));
+  };
   std::vector<std::uint32_t> span_ids;  // by place in row order: the span's id
   if (!spans_in_row_order) {
     span_ids.resize(span_count);
-    std::vector<std::uint32_t> fill(span_at.begin(), span_at.end() - 1);
+    std::vector<std::uint32_t> fill(line_count);  // by row: where its next span goes
+    std::uint32_t row = 0, at = 0;
+    for (const FileRows& m : mark)
+      m.for_each([&](std::size_t line) {
+        fill[row++] = at;
+        at += m.spans(line);
+      });
     for_each_span_place([&](std::size_t i, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
       span_ids[fill[row_of(f, line)]++] = static_cast<std::uint32_t>(i);
     });
   }
   std::vector<std::uint32_t> ref_lines(ref_at.back());
-  {
-    std::vector<std::uint32_t> fill(ref_at.begin(), ref_at.end() - 1);
-    for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
-      ref_lines[fill[row]++] = row_of(f, line);
-    });
-  }
+  for_each_ref_place([&](std::size_t row, std::uint32_t f, std::int32_t line) __attribute__((always_inline)) {
+    ref_lines[ref_at[row + 1]++] = row_of(f, line);
+  });
   // Only a program with macros has macro rows.
   std::vector<unsigned char> macro(r.macro_lines.empty() ? 0 : line_count, 0);
   for (const DefSite& site : r.macro_lines) {
     const std::size_t f = file_of_path(site.file);
     const auto i = static_cast<std::size_t>(std::max<Int>(site.line_no, 0));
-    if (f < mark.size() && i < mark[f].size() && mark[f][i]) macro[mark[f][i] - 1] = 1;
+    if (f < mark.size() && mark[f].has(i)) macro[mark[f].row(i)] = 1;
   }
 
   // Everything that can fail is done before the first row is written.
@@ -409,25 +473,11 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     if (::stat(files[i].c_str(), &file_stats[i]) != 0)
       throw AsmError("cannot examine " + files[i] + " for the debug-info file");
 
-  // A large file goes on to its temporary file piece by piece, as the
+  // A large file goes on to its temporary file 128 KB at a time, as the
   // listing does, instead of being held whole.
   constexpr std::size_t SPILL_AT = std::size_t{1} << 17;
   StagedFile file(path, SPILL_AT);
-  RowOut out(file.text());
-  // Now and then, so that most rows are only buffered.
-  // The text is handed on 128 KB at a time (two such pieces are in memory:
-  // one being made, one being written): room for that much is taken once
-  // rather than grown into by doubling.
-  auto keep_room = [&] {
-    if (file.text().capacity() < SPILL_AT + RowOut::SIZE) file.text().reserve(SPILL_AT + RowOut::SIZE);
-  };
-  keep_room();
-  auto pass_on = [&](char* p) {
-    p = out.flush(p);
-    file.spill_if_large();
-    keep_room();
-    return p;
-  };
+  RowOut out(file, SPILL_AT);
   char* p = out.start();
   p = put(p, "version\tmajor=2,minor=0\n");
   p = put(p, "info\tcsym=0,file=");
@@ -461,23 +511,23 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   DecRun row_no, line_no, span_no;
   // The arrays the rows read, held here: the compiler cannot tell that the
   // characters written do not change them.
-  const std::uint32_t* const spans_of_row = span_at.data();
+  std::uint32_t next_span = 0;
   const unsigned char* const macro_row = macro.empty() ? nullptr : macro.data();
   const std::uint32_t* const sorted_spans = span_ids.data();
+  std::uint32_t id = 0;
   for (std::size_t f = 0; f < mark.size(); ++f) {
     const Piece file_part(",file=", static_cast<std::uint32_t>(f), ",line=");
-    const std::uint32_t* const rows = mark[f].data();
-    const std::size_t lines = mark[f].size();
-    for (std::size_t line = 0; line < lines; ++line) {
-      if (!rows[line]) continue;
-      const std::uint32_t id = rows[line] - 1;
+    const FileRows& rows = mark[f];
+    rows.for_each([&](std::size_t line) __attribute__((always_inline)) {
       p = out.room(p, 128);
       p = put(p, "line\tid=");
       p = row_no.put(p, id);
       p = file_part.put_at(p);
       p = line_no.put(p, static_cast<std::uint32_t>(line));
       if (macro_row && macro_row[id]) p = put(p, ",type=2,count=1");
-      const std::uint32_t first = spans_of_row[id], end = spans_of_row[id + 1];
+      const std::uint32_t first = next_span;
+      next_span += rows.spans(line);
+      const std::uint32_t end = next_span;
       if (first != end) {
         p = put(p, ",span=");
         p = span_no.put(p, spans_in_row_order ? first : sorted_spans[first]);
@@ -488,8 +538,8 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
         }
       }
       *p++ = '\n';
-      if (id % 256 == 0) p = pass_on(p);
-    }
+      ++id;
+    });
   }
 
   p = out.room(p, 32);
@@ -551,7 +601,6 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     p = put(p, ",size=");
     p = put_dec(p, size);
     *p++ = '\n';
-    if (i % 256 == 0) p = pass_on(p);
     return p;
   };
   line_spans.for_each([&](std::size_t i, std::uint32_t, std::uint32_t segment, std::uint32_t offset,
@@ -570,18 +619,20 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   const std::uint32_t* const refs_from = ref_at.data();
   const std::uint32_t* const ref_rows = ref_lines.data();
   for (std::size_t i = 0; i < syms.size(); ++i) {
-    const SymRow& s = syms[i];
-    const Int value = r.symbols.get(s.id).value_or(0);
+    const int id = syms[i];
+    const bool label = !r.constants.has(id);
+    const DefSite& site = *def_of(id, label);
+    const Int value = r.symbols.get(id).value_or(0);
     p = out.room(p, 32);
     p = put(p, "sym\tid=");
     p = sym_row.put(p, static_cast<std::uint32_t>(i));
     p = put(p, ",name=");
-    p = put_quoted(out, p, names.name(s.id));
+    p = put_quoted(out, p, names.name(id));
     p = out.room(p, 64);
     const bool zp_value = value >= 0 && value < 0x100;
     p = zp_value ? put(p, ",addrsize=zeropage") : put(p, ",addrsize=absolute");
     p = put(p, ",scope=0,def=");
-    p = put_dec(p, row_of(s.file, s.line));
+    p = put_dec(p, row_of(file_of_path(site.file), static_cast<std::int32_t>(site.line_no)));
     const std::uint32_t first_ref = refs_from[i], end_ref = refs_from[i + 1];
     if (first_ref != end_ref) {
       p = put(p, ",ref=");
@@ -595,13 +646,12 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
     p = out.room(p, 64);
     p = put(p, ",val=");
     p = put_hex(p, static_cast<std::uint64_t>(value) & 0xFFFFFFFFu, 1);
-    const std::optional<std::uint32_t> seg = s.label ? r.label_segment(s.id) : std::nullopt;
+    const std::optional<std::uint32_t> seg = label ? r.label_segment(id) : std::nullopt;
     if (seg && *seg < r.segments.size()) {
       p = put(p, ",seg=");
       p = put_dec(p, *seg);
     }
-    p = s.label ? put(p, ",type=lab\n") : put(p, ",type=equ\n");
-    if (i % 256 == 0) p = pass_on(p);
+    p = label ? put(p, ",type=lab\n") : put(p, ",type=equ\n");
   }
   out.flush(p);
   file.finish();

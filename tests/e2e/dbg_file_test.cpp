@@ -536,6 +536,32 @@ TEST(DbgFile, MultiFileProgramWithMacrosIncludesIncbinAndPseudo) {
   EXPECT_EQ(refs, wanted_refs);
 }
 
+// A macro body line spans every expansion of it, past the count a byte holds.
+TEST(DbgFile, AMacroLineSpansEveryExpansion) {
+  zt::TempDir dir;
+  std::string program = "MACRO TWICE\n  NOP\n  NOP\nENDM\n.segment \"PRG\", origin=$8000\n";
+  for (int i = 0; i < 300; ++i) program += "  TWICE\n";
+  dir.write("main.asm", program);
+  auto r = zt::run_zavo({"asm", "main.asm", "-o", "out.bin", "--dbgfile", "out.dbg", "--listing", "out.lst",
+                         "--symbols", "out.sym"},
+                        dir.path());
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string text = zt::read_file(dir / "out.dbg");
+  check_dbg(text, dir.path(), zt::read_bytes(dir / "out.bin"), read_listing(dir / "out.lst"),
+            zt::read_symbols_file(dir / "out.sym"), {"main.asm"});
+  // Each body line: one span an expansion, in the order they were placed.
+  for (const std::string line : {"2", "3"}) {
+    const std::string key = ",line=" + line + ",type=2,count=1,span=";
+    const size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos) << line;
+    std::istringstream spans(text.substr(at + key.size(), text.find('\n', at) - at - key.size()));
+    std::vector<int> ids;
+    for (std::string id; std::getline(spans, id, '+');) ids.push_back(std::stoi(id));
+    ASSERT_EQ(ids.size(), 300u) << line;
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end())) << line;
+  }
+}
+
 // Nothing else changes when the file is not asked for, and a failed assembly
 // leaves an earlier file as it was.
 TEST(DbgFile, OptInAndAtomic) {

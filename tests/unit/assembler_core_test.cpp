@@ -400,3 +400,22 @@ TEST(AssemblyResult, LineSpansOnlyWhenAskedFor) {
   Assembler plain;
   EXPECT_EQ(plain.run(path).line_spans.size(), 0u);
 }
+
+// A byte a line, with the numbers from 255 up kept beside: every number comes
+// back, in line order, whether set at once or counted up past a byte.
+TEST(AssemblyResult, LineBytesKeepEveryNumber) {
+  LineBytes b;
+  b.reset(8);
+  b.set(1, 254);
+  b.set(2, 255);
+  for (int k = 0; k < 300; ++k) b.add_one(3);
+  b.set(5, 1);
+  b.set(6, 70000);
+  b.add_one(7);
+  b.add_one(9);  // beyond the lines reset: the array grows
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> want{
+      {1, 254}, {2, 255}, {3, 300}, {5, 1}, {6, 70000}, {7, 1}, {9, 1}};
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> got;
+  b.for_each([&](std::uint32_t line, std::uint32_t n) { got.emplace_back(line, n); });
+  EXPECT_EQ(got, want);
+}

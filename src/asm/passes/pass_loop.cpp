@@ -62,16 +62,17 @@ bool Assembler::emitting_pass(const SymbolTable& seed, bool tentative) {
   reset_for_pass();
   symbols.overlay(seed);
   if (listing_sink) listing_sink->restart();
-  line_spans.spans.clear();
+  line_spans.count = 0;
   line_spans.starts.clear();
-  // At most one span a line: grown once, not by doubling over a large program.
-  // References are mostly one a line or fewer; the room is only reserved, so
-  // memory not used is never touched.
   call_spans.clear();
-  ref_sites.clear();
+  refs.ids.clear();
   if (record_line_spans) {
-    line_spans.spans.reserve(program_.size());
-    ref_sites.reserve(program_.size());
+    line_spans.sizes.reset(program_.size());
+    refs.counts.reset(program_.size());
+    // References are mostly one a line or fewer: grown once, not by doubling
+    // over a large program. The room is only reserved, so memory not used is
+    // never touched.
+    refs.ids.reserve(program_.size());
   }
   last_call_ = nullptr;
   // A dropped try may have placed labels this pass does not define.
@@ -148,6 +149,17 @@ void Assembler::pass_program(bool emit) {
   // few lines ahead.
   const bool fetch_ahead = program_.size() >= FETCH_AHEAD_LINES;
   constexpr size_t AHEAD = 8;
+  // An instruction line on one of the short paths below: where it is, is
+  // looked up only when it fails.
+  auto instruction_at = [&](const LineShape& shape, size_t li) __attribute__((always_inline)) {
+    try {
+      instruction_shaped(shape, emit);
+    } catch (const ImageTooLarge&) {
+      throw;
+    } catch (const AsmError& e) {
+      throw AsmError(format_diagnostic(line_at(li), e.message()));
+    }
+  };
   const bool track_calls = emit && record_line_spans && !macro_calls.empty();
   const bool spans_only = emit && record_line_spans && !listing_sink;
   size_t call = 0;
@@ -192,13 +204,7 @@ void Assembler::pass_program(bool emit) {
     // A plain instruction line, the usual line, needs to know where it is
     // only when it fails.
     if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !track_lines) {
-      try {
-        instruction_shaped(shape, emit);
-      } catch (const ImageTooLarge&) {
-        throw;
-      } catch (const AsmError& e) {
-        throw AsmError(format_diagnostic(line_at(li), e.message()));
-      }
+      instruction_at(shape, li);
       continue;
     }
     if (track_calls) {
@@ -210,13 +216,7 @@ void Assembler::pass_program(bool emit) {
     if (spans_only && shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !in_call_) {
       const LineStart start = line_start(*cur);
       Segment& seg = *cur;
-      try {
-        instruction_shaped(shape, emit);
-      } catch (const ImageTooLarge&) {
-        throw;
-      } catch (const AsmError& e) {
-        throw AsmError(format_diagnostic(line_at(li), e.message()));
-      }
+      instruction_at(shape, li);
       line_index_ = static_cast<std::uint32_t>(li);
       instruction_refs(shape);
       line_done(line, seg, start);
@@ -282,28 +282,28 @@ Assembler::LineStart Assembler::line_start(const Segment& seg) const {
                    seg.emit_count};
 }
 
-void Assembler::instruction_refs(const LineShape& shape) {
+[[gnu::always_inline]] inline void Assembler::instruction_refs(const LineShape& shape) {
   // The names the operand is evaluated with, not identifiers in its text:
   // "LDA #$AB" reads no name, even where a symbol AB exists.
   const InstrShape& is = instr_shapes_[shape.detail];
   switch (is.operand) {
     case InstrShape::Operand::name:
-      if (is.refs_count) ref_sites.push_back(RefSite{is.name, line_index_});
+      if (is.refs_count) refs.add(is.name, line_index_);
       return;
     case InstrShape::Operand::name_offset:
-      if (is.refs_count) ref_sites.push_back(RefSite{is.name_offset.name, line_index_});
+      if (is.refs_count) refs.add(is.name_offset.name, line_index_);
       return;
     case InstrShape::Operand::number:
       return;
     case InstrShape::Operand::compiled:
       if (is.compiled)
-        for_each_name(*is.compiled, [&](int id) { ref_sites.push_back(RefSite{id, line_index_}); });
+        for_each_name(*is.compiled, [&](int id) { refs.add(id, line_index_); });
       return;
   }
 }
 
 void Assembler::data_refs(const DirectiveShape& d) {
-  auto add = [&](int id) { ref_sites.push_back(RefSite{id, line_index_}); };
+  auto add = [&](int id) { refs.add(id, line_index_); };
   if (d.kind != DirectiveKind::byte && d.kind != DirectiveKind::word) return;
   for (std::uint32_t k = 0; k < d.count; ++k) {
     const DataItem& item = dir_store_.items[d.at + k];
@@ -335,10 +335,10 @@ void Assembler::line_done(const SourceLine& line, const Segment& before_seg, con
       first = static_cast<size_t>(at);
     const auto size = static_cast<std::uint32_t>(before_len + data.size() - first);
     const auto offset = static_cast<std::uint32_t>(first);
-    if (line_spans.spans.empty() || span_end_segment_ != before_seg.number || span_end_offset_ != offset)
-      line_spans.starts.push_back(ProgramSpans::Start{static_cast<std::uint32_t>(line_spans.spans.size()),
-                                                      before_seg.number, offset});
-    line_spans.spans.push_back(ProgramSpans::Span{line_index_, size});
+    if (line_spans.count == 0 || span_end_segment_ != before_seg.number || span_end_offset_ != offset)
+      line_spans.starts.push_back(ProgramSpans::Start{line_spans.count, before_seg.number, offset});
+    line_spans.sizes.set(line_index_, size);
+    ++line_spans.count;
     span_end_segment_ = before_seg.number;
     span_end_offset_ = offset + size;
     // The invocation line spans its expansion: one span while the bytes run on.

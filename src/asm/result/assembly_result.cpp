@@ -14,7 +14,7 @@ bool is_ram_segment(const std::string& name) {
 
 std::vector<LineSpan> ProgramSpans::list() const {
   std::vector<LineSpan> out;
-  out.reserve(spans.size());
+  out.reserve(count);
   PlaceCursor places_at(places);
   for_each([&](size_t, std::uint32_t line, std::uint32_t segment, std::uint32_t offset, std::uint32_t size) {
     const LinePlace& run = places_at.run_of(line);

@@ -141,14 +141,6 @@ struct LineSpan {
   std::uint32_t size = 0;
 };
 
-// A program line (by its index in the program the passes run) whose
-// instruction operand or data names symbol `id` (the emitting pass, in
-// program order).
-struct RefSite {
-  int id = 0;
-  std::uint32_t line = 0;
-};
-
 // Where the program's lines come from: runs of lines that follow each other
 // in one file, the run's first line index and that line's number.
 struct LinePlace {
@@ -157,21 +149,73 @@ struct LinePlace {
   FilePath file;
 };
 
+// A small number for each program line, one byte a line: a large program
+// has as many spans and references as lines, and a wider record for each
+// costs more in fresh memory than the writer saves by reading it. Lines are
+// given their numbers in increasing order; numbers from 255 up are kept
+// beside, by line.
+class LineBytes {
+ public:
+  // Every line's number 0 (none).
+  void reset(size_t lines) {
+    small_.assign(lines, 0);
+    large_.clear();
+  }
+  // Sets the number of `line`, which has none yet.
+  [[gnu::always_inline]] void set(std::uint32_t line, std::uint32_t n) {
+    if (line >= small_.size()) [[unlikely]] reach(line);
+    if (n < LARGE) [[likely]] {
+      small_[line] = static_cast<std::uint8_t>(n);
+    } else {
+      small_[line] = LARGE;
+      large_.push_back({line, n});
+    }
+  }
+  // Adds one to the number of `line`, the last line changed or a later one.
+  [[gnu::always_inline]] void add_one(std::uint32_t line) {
+    if (line >= small_.size()) [[unlikely]] reach(line);
+    std::uint8_t& n = small_[line];
+    if (n + 1 < LARGE) [[likely]] {
+      ++n;
+    } else if (n + 1 == LARGE) {
+      n = LARGE;
+      large_.push_back({line, LARGE});
+    } else {
+      ++large_.back().second;
+    }
+  }
+  // Calls f(line, number) for each line whose number is not 0, in order.
+  template <class F>
+  [[gnu::always_inline]] void for_each(F&& f) const {
+    // Held here: f may write memory the compiler cannot tell apart from these.
+    const std::uint8_t* const n = small_.data();
+    const size_t count = small_.size();
+    const std::pair<std::uint32_t, std::uint32_t>* large = large_.data();
+    for (size_t i = 0; i < count; ++i) {
+      if (!n[i]) continue;
+      f(static_cast<std::uint32_t>(i), n[i] == LARGE ? (large++)->second : std::uint32_t{n[i]});
+    }
+  }
+
+ private:
+  [[gnu::noinline]] void reach(std::uint32_t line) { small_.resize(std::size_t{line} + 1, 0); }
+  static constexpr std::uint8_t LARGE = 255;
+  std::vector<std::uint8_t> small_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> large_;
+};
+
 // The spans of the program's lines (LineSpan), kept compactly: a large
 // program has as many spans as lines, and the debug-info file is written
-// from them once. Each span is a program line and a size; it starts where
-// the span before it ended unless `starts` says otherwise.
+// from them once. A program line has at most one span, of its size; it
+// starts where the span before it ended unless `starts` says otherwise.
 struct ProgramSpans {
-  struct Span {
-    std::uint32_t line;  // program line index
-    std::uint32_t size;
-  };
   struct Start {
     std::uint32_t span;  // index of the first span placed here
     std::uint32_t segment;
     std::uint32_t offset;
   };
-  std::vector<Span> spans;
+  LineBytes sizes;  // by program line index
+  std::uint32_t count = 0;
   std::vector<Start> starts;
   std::vector<LinePlace> places;  // in line index order
   std::uint32_t line_count = 0;   // lines in the program
@@ -180,27 +224,51 @@ struct ProgramSpans {
   // line number among them.
   std::vector<std::pair<const std::string*, std::size_t>> lines_by_file() const;
 
-  size_t size() const { return spans.size(); }
+  size_t size() const { return count; }
   // Calls f(index, line index, segment, offset, size) for each span in order.
   template <class F>
   [[gnu::always_inline]] void for_each(F&& f) const {
     size_t next_start = 0;
     std::uint32_t segment = 0, offset = 0;
-    // Held here: f may write memory the compiler cannot tell apart from these.
-    const Span* const all = spans.data();
-    const size_t count = spans.size(), start_count = starts.size();
-    for (size_t i = 0; i < count; ++i) {
-      if (next_start < start_count && starts[next_start].span == i) {
-        segment = starts[next_start].segment;
-        offset = starts[next_start].offset;
+    size_t i = 0;
+    const Start* const start = starts.data();
+    const size_t start_count = starts.size();
+    sizes.for_each([&](std::uint32_t line, std::uint32_t size) __attribute__((always_inline)) {
+      if (next_start < start_count && start[next_start].span == i) {
+        segment = start[next_start].segment;
+        offset = start[next_start].offset;
         ++next_start;
       }
-      f(i, all[i].line, segment, offset, all[i].size);
-      offset += all[i].size;
-    }
+      f(i, line, segment, offset, size);
+      offset += size;
+      ++i;
+    });
   }
   // Each span in order, as a LineSpan.
   std::vector<LineSpan> list() const;
+};
+
+// The names each program line's instruction operand or data reads (the
+// emitting pass, in program order): the names one after another, and how
+// many each line reads.
+struct ProgramRefs {
+  std::vector<int> ids;
+  LineBytes counts;  // by program line index
+
+  // A name read on `line`, the last line given one or a later one.
+  [[gnu::always_inline]] void add(int id, std::uint32_t line) {
+    ids.push_back(id);
+    counts.add_one(line);
+  }
+  size_t size() const { return ids.size(); }
+  // Calls f(name id, line index) for each, in order.
+  template <class F>
+  [[gnu::always_inline]] void for_each(F&& f) const {
+    const int* id = ids.data();
+    counts.for_each([&](std::uint32_t line, std::uint32_t n) __attribute__((always_inline)) {
+      for (std::uint32_t k = 0; k < n; ++k) f(*id++, line);
+    });
+  }
 };
 
 // Walks the places of program lines met in increasing index order (a line
@@ -251,10 +319,12 @@ struct AssemblyResult {
   // invocation line (one span while the expansion's bytes run on), and the
   // lines that name each symbol in an instruction operand or data.
   std::vector<LineSpan> call_spans;
-  std::vector<RefSite> ref_sites;
-  // Kept with the line spans: each constant's first definition, and every
-  // line of every macro body (where the expanded lines come from).
-  DefSites constant_definitions;
+  ProgramRefs refs;
+  // Kept with the line spans: each constant's first definition (by hash:
+  // constants are few beside labels and their ids far apart, so a flat array
+  // reaching the largest would be mostly empty), and every line of every
+  // macro body (where the expanded lines come from).
+  std::unordered_map<int, DefSite> constant_definitions;
   std::vector<DefSite> macro_lines;
   int passes_run = 0;
   // Where the paths above live: the result keeps them after the engine goes.
