@@ -172,13 +172,21 @@ class DecRun {
 // "0x" and at least `width` (at most 16) upper-case hex digits (20
 // characters of room).
 char* put_hex(char* p, std::uint64_t v, int width) {
-  int n = 1;
-  while (n < 16 && (v >> (4 * n)) != 0) ++n;
+  const int n = std::max(width, (64 - std::countl_zero(v | 1) + 3) / 4);
   *p++ = '0';
   *p++ = 'x';
-  for (int i = n; i < width; ++i) *p++ = '0';
   for (int i = n - 1; i >= 0; --i) *p++ = "0123456789ABCDEF"[(v >> (4 * i)) & 0xF];
   return p;
+}
+
+// Set bits of v. std::popcount is a library call where the processor's
+// instruction is not assumed, and rows are looked up by it for every
+// definition and reference.
+[[gnu::always_inline]] inline std::uint32_t bit_count(std::uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555ull;
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::uint32_t>((v * 0x0101010101010101ull) >> 56);
 }
 
 // A quoted name; the format has no escapes, so a quote cannot appear inside.
@@ -260,14 +268,14 @@ class FileRows {
     before_.resize(bits_.size());
     for (std::size_t w = 0; w < bits_.size(); ++w) {
       before_[w] = first;
-      first += static_cast<std::uint32_t>(std::popcount(bits_[w]));
+      first += bit_count(bits_[w]);
     }
     return first;
   }
   // The id of line i's row (numbered).
   [[gnu::always_inline]] std::uint32_t row(std::size_t i) const {
     const std::uint64_t below = bits_[i / 64] & ((std::uint64_t{1} << (i % 64)) - 1);
-    return before_[i / 64] + static_cast<std::uint32_t>(std::popcount(below));
+    return before_[i / 64] + bit_count(below);
   }
   // Calls f(line) for each line with a row, in order.
   template <class F>
