@@ -169,13 +169,27 @@ class DecRun {
   std::uint32_t value_ = 0;
 };
 
+struct HexPairs {
+  char d[512];
+};
+constexpr HexPairs make_hex_pairs() {
+  HexPairs t{};
+  for (int i = 0; i < 256; ++i) {
+    t.d[2 * i] = "0123456789ABCDEF"[i >> 4];
+    t.d[2 * i + 1] = "0123456789ABCDEF"[i & 0xF];
+  }
+  return t;
+}
+constexpr HexPairs HEX_PAIRS = make_hex_pairs();
+
 // "0x" and at least `width` (at most 16) upper-case hex digits (20
-// characters of room).
+// characters of room), two digits a step.
 char* put_hex(char* p, std::uint64_t v, int width) {
-  const int n = std::max(width, (64 - std::countl_zero(v | 1) + 3) / 4);
+  int n = std::max(width, (64 - std::countl_zero(v | 1) + 3) / 4);
   *p++ = '0';
   *p++ = 'x';
-  for (int i = n - 1; i >= 0; --i) *p++ = "0123456789ABCDEF"[(v >> (4 * i)) & 0xF];
+  if (n & 1) *p++ = "0123456789ABCDEF"[(v >> (4 * --n)) & 0xF];
+  for (; n > 0; n -= 2, p += 2) std::memcpy(p, HEX_PAIRS.d + 2 * ((v >> (4 * (n - 2))) & 0xFF), 2);
   return p;
 }
 
