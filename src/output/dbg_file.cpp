@@ -415,7 +415,7 @@ void write_dbg_file(const AssemblyResult& r, const std::string& image_path,
   // sorting and no lookup by name. Their definitions are looked up again
   // when their rows are written, rather than kept here a second time.
   auto def_of = [&](int id, bool label) -> const DefSite* {  // none: no source line to point at
-    if (label) return r.definitions.contains(id) ? &r.definitions.at(id) : nullptr;
+    if (label) return r.definitions.find(id);
     auto it = r.constant_definitions.find(id);
     return it != r.constant_definitions.end() ? &it->second : nullptr;
   };

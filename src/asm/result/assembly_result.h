@@ -43,6 +43,8 @@ class DefSites {
     present_[i] = 1;
     return sites_[i];
   }
+  // The site of id, or nullptr when it has none.
+  const DefSite* find(int id) const { return contains(id) ? &sites_[static_cast<size_t>(id)] : nullptr; }
   const DefSite& at(int id) const {
     if (!contains(id)) throw std::out_of_range("no definition site for this name");
     return sites_[static_cast<size_t>(id)];
