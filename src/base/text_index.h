@@ -3,6 +3,7 @@
 // holds only the four-byte numbers; the texts are views of storage the owner
 // keeps alive and in place (a deque's elements, a kept source file). Looking
 // a text up hashes it once and compares it with the few candidates' texts.
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -14,6 +15,21 @@
 // A quick hash for the short texts kept here (lines, names, operands): eight
 // bytes at a time, multiplied and folded, so every bit of the result depends
 // on every byte.
+// The n (1 to 7) bytes at p as a little-endian number: from four on, two
+// overlapping reads of four bytes; fewer are read one at a time.
+inline std::uint64_t tail_bytes(const unsigned char* p, size_t n) {
+  if (n >= 4) {
+    std::uint32_t lo, hi;
+    std::memcpy(&lo, p, 4);
+    std::memcpy(&hi, p + n - 4, 4);
+    if constexpr (std::endian::native == std::endian::little)
+      return lo | (static_cast<std::uint64_t>(hi) << (8 * (n - 4)));
+  }
+  std::uint64_t w = 0;
+  for (size_t k = 0; k < n; ++k) w |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+  return w;
+}
+
 inline size_t text_hash(std::string_view s) {
   const auto* p = reinterpret_cast<const unsigned char*>(s.data());
   size_t n = s.size();
@@ -27,8 +43,8 @@ inline size_t text_hash(std::string_view s) {
     n -= 8;
   }
   if (n) {
-    std::uint64_t w = 0;
-    for (size_t k = 0; k < n; ++k) w |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+    // The last 1-7 bytes as one little-endian number.
+    const std::uint64_t w = tail_bytes(p, n);
     h = (h ^ w) * 0x94D049BB133111EBull;
     h ^= h >> 29;
   }
@@ -50,7 +66,15 @@ inline bool same_text(std::string_view a, std::string_view b) {
     std::memcpy(&b1, b.data() + n - 8, 8);
     return ((a0 ^ b0) | (a1 ^ b1)) == 0;
   }
-  if (n < 8) {
+  if (n >= 4 && n < 8) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 4);
+    std::memcpy(&b0, b.data(), 4);
+    std::memcpy(&a1, a.data() + n - 4, 4);
+    std::memcpy(&b1, b.data() + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n < 4) {
     for (size_t i = 0; i < n; ++i)
       if (a[i] != b[i]) return false;
     return true;

@@ -16,7 +16,9 @@
 bool is_space_cp(char32_t cp);
 // The same for a byte below 0x80.
 inline bool is_ascii_space(unsigned char c) {
-  return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+  // One bit per byte up to the space: a compare and a bit test.
+  constexpr std::uint64_t SPACES = (1ull << ' ') | (0x1Full << 0x09) | (0xFull << 0x1C);
+  return c <= ' ' && ((SPACES >> c) & 1) != 0;
 }
 // A word character: a letter or digit of any script, or the underscore.
 bool is_word_cp(char32_t cp);
@@ -39,11 +41,26 @@ inline bool stops_trim(char c) {
   return u < 0x80 && !is_ascii_space(u);
 }
 }  // namespace text_detail
+// How many spaces and tabs s starts with: lines are indented with them.
+inline size_t leading_blanks(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i;
+}
+
+// Past the spaces and tabs, only another blank or a byte beyond ASCII takes
+// the scan.
 inline std::string_view trim_left_view(std::string_view s) {
-  return !s.empty() && text_detail::stops_trim(s.front()) ? s : text_detail::trim_left_scan(s);
+  const size_t i = leading_blanks(s);
+  if (i < s.size() && !text_detail::stops_trim(s[i])) return text_detail::trim_left_scan(s.substr(i));
+  return s.substr(i);
 }
 inline std::string_view trim_right_view(std::string_view s) {
-  return !s.empty() && text_detail::stops_trim(s.back()) ? s : text_detail::trim_right_scan(s);
+  size_t end = s.size();
+  while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+  if (end > 0 && !text_detail::stops_trim(s[end - 1]))
+    return text_detail::trim_right_scan(s.substr(0, end));
+  return s.substr(0, end);
 }
 inline std::string_view trim_view(std::string_view s) { return trim_right_view(trim_left_view(s)); }
 inline std::string trim(std::string_view s) { return std::string(trim_view(s)); }

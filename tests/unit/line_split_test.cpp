@@ -1,11 +1,13 @@
-// Splitting text into lines and checking UTF-8 read whole words of ASCII at a
-// time; every line end and every invalid byte must still be found wherever it
-// falls within such a word. Checked against a byte-by-byte reference.
+// Splitting text into lines, checking UTF-8, finding a comment and hashing a
+// text read whole words at a time; every byte that
+// matters must still be found wherever it falls within such a word. Checked
+// against byte-by-byte references.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "asm/text/text_scan.h"
 #include "base/text_index.h"
 #include "base/unicode_text.h"
 
@@ -81,6 +83,77 @@ TEST(LineSplit, TextIndexFindsTextsOfEveryLength) {
   for (const std::string& t : texts) index.add(t);
   for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(index.find(texts[i]), i);
   EXPECT_EQ(index.find("kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"), TextIndex::NONE);
+}
+
+
+// The comment scan one byte at a time: quotes hold ';', a backslash in a
+// string makes the next character ordinary, and an open string runs on.
+std::string reference_strip(std::string_view line) {
+  char quote = 0;
+  bool escaped = false;
+  size_t end = line.size();
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quote) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == quote) quote = 0;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == ';') {
+      end = i;
+      break;
+    }
+  }
+  return std::string(trim_view(line.substr(0, end)));
+}
+
+TEST(WordScans, CommentFoundAtEveryOffset) {
+  // ':', '#' and '&' are one bit away from ';', '"' and '\''.
+  const char* pieces[] = {";c", "\"a;b\"#x;y", "'q'&;z", "\"e\\\";\";w", "\"open;", ":&#", "\t ; \t"};
+  for (const char* piece : pieces) {
+    for (size_t before = 0; before < 20; ++before) {
+      for (size_t after = 0; after < 10; ++after) {
+        const std::string t = std::string(before, 'a') + piece + std::string(after, ':') + " ";
+        EXPECT_EQ(std::string(strip_comment_view(t)), reference_strip(t)) << testing::PrintToString(t);
+      }
+    }
+  }
+}
+
+TEST(WordScans, HashAndCompareReadEveryByte) {
+  // The hash with its last bytes gathered one at a time.
+  auto reference_hash = [](std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; p += 8, n -= 8) {
+      std::uint64_t w = 0;
+      for (size_t k = 0; k < 8; ++k) w |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+      h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+      h ^= h >> 31;
+    }
+    if (n) {
+      std::uint64_t w = 0;
+      for (size_t k = 0; k < n; ++k) w |= static_cast<std::uint64_t>(p[k]) << (8 * k);
+      h = (h ^ w) * 0x94D049BB133111EBull;
+      h ^= h >> 29;
+    }
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return static_cast<size_t>(h);
+  };
+  for (size_t n = 0; n < 24; ++n) {
+    std::string t;
+    for (size_t k = 0; k < n; ++k) t += static_cast<char>('A' + 37 * k % 200);
+    EXPECT_EQ(text_hash(t), reference_hash(t)) << n;
+    for (size_t k = 0; k < n; ++k) {
+      std::string u = t;
+      u[k] = static_cast<char>(u[k] ^ 0x40);
+      EXPECT_FALSE(same_text(t, u)) << n << " " << k;
+      EXPECT_TRUE(same_text(u, std::string(u))) << n << " " << k;
+    }
+  }
 }
 
 }  // namespace

@@ -39,4 +39,10 @@ TEST(FilePath, EqualTextsAreOnePath) {
   EXPECT_FALSE(a == c);
   EXPECT_EQ(a + ":3", "/p/main.asm:3");
   EXPECT_TRUE(FilePath().empty());
+  // The default path is the empty text's one, in any store.
+  EXPECT_TRUE(FilePath() == FilePath(std::string()));
+  TextStore store;
+  CurrentTextStore use(&store);
+  EXPECT_TRUE(FilePath() == FilePath(""));
+  EXPECT_FALSE(FilePath() == a);
 }

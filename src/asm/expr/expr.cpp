@@ -35,8 +35,19 @@ std::string_view strip_prefix(expr_tree::ExprBuild& e, std::string_view text) {
   return strip_prefix(e.prefix, text);
 }
 
-bool ascii_word_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool ascii_word_start(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+constexpr bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
+// ASCII letters, digits and the underscore, as a table: one load per byte of
+// a name.
+struct WordBytes {
+  bool word[256] = {};
+  constexpr WordBytes() {
+    for (int c = 0; c < 256; ++c)
+      word[c] = ascii_word_start(static_cast<char>(c)) || ascii_digit(static_cast<char>(c));
+  }
+  bool operator()(char c) const { return word[static_cast<unsigned char>(c)]; }
+};
+constexpr WordBytes ascii_word_char;
 int hex_value(char c) {
   if (ascii_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -54,7 +65,7 @@ bool read_simple(std::string_view s, NameTable& names, expr_tree::Node& out) {
   if (s.empty()) return false;
   if (ascii_word_start(s[0])) {
     for (char c : s)
-      if (!ascii_word_start(c) && !ascii_digit(c)) return false;
+      if (!ascii_word_char(c)) return false;
     if (s.back() == 'h' || is_expr_keyword(s)) return false;
     if (s == "PC") out = Node{NodeKind::Pc};
     else out = Node{NodeKind::Name, 0, names.intern(s), 0, 0};
@@ -110,7 +121,7 @@ bool read_name_offset(std::string_view s, NameTable& names, expr_tree::Node& out
   }
   const size_t name_at = i;
   if (i >= s.size() || !ascii_word_start(s[i])) return false;
-  while (i < s.size() && (ascii_word_start(s[i]) || ascii_digit(s[i]))) ++i;
+  while (i < s.size() && ascii_word_char(s[i])) ++i;
   const std::string_view name = s.substr(name_at, i - name_at);
   if (name.back() == 'h' || name == "PC" || is_expr_keyword(name)) return false;
   skip_blanks();

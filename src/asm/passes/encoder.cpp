@@ -145,8 +145,12 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
 }
 
 OperandSyntax classify_operand(std::string_view upper, std::string_view rest) {
+  return classify_operand_syntax(is_branch(upper), rest);
+}
+
+OperandSyntax classify_operand_syntax(bool branch, std::string_view rest) {
   std::string_view r = trim_view(rest);
-  if (is_branch(upper)) return {Mode::rel, false, r};
+  if (branch) return {Mode::rel, false, r};
   if (r.empty()) return {Mode::imp, false, {}};
   if (r == "A" || r == "a") return {Mode::acc, false, {}};
   if (r[0] == '#') return {Mode::imm, false, trimmed(r.substr(1))};
@@ -221,7 +225,8 @@ InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::stri
   InstrShape s;
   s.row = find_opcode(upper);
   if (!s.row) return s;
-  OperandSyntax syntax = classify_operand(upper, rest);
+  // The branches are the rows with a relative form.
+  OperandSyntax syntax = classify_operand_syntax(s.row->has(Mode::rel), rest);
   s.mode = syntax.mode;
   s.zp_choice = syntax.zp_choice;
   if (s.mode == Mode::imp || s.mode == Mode::acc) return s;
@@ -261,8 +266,12 @@ InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::stri
     }
     return s;
   }
+  // A name read in place is interned already: it needs no second lookup.
+  const std::string_view in_place =
+      s.operand == InstrShape::Operand::name_offset ? a.names->name(s.name_offset.name)
+                                                     : std::string_view();
   for_each_referenced_name(syntax.expr, [&](std::string_view name) {
-    ref_pool.push_back(a.names->intern(name));
+    ref_pool.push_back(name == in_place ? s.name_offset.name : a.names->intern(name));
     ++s.refs_count;
   });
   return s;

@@ -29,6 +29,8 @@ struct OperandSyntax {
 
 // The ten mode rules, without the zero-page decision.
 OperandSyntax classify_operand(std::string_view upper, std::string_view rest);
+// The same when whether the mnemonic is a branch is known.
+OperandSyntax classify_operand_syntax(bool branch, std::string_view rest);
 
 // zpg -> abs, zpx -> abx, zpy -> aby; other modes unchanged.
 Mode absolute_form(Mode zero_page_mode);

@@ -1,7 +1,5 @@
 #include "asm/passes/opcodes.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr std::int16_t no = -1;
@@ -110,6 +108,8 @@ const OpcodeRow* find_opcode(std::string_view upper) {
   return r < 0 ? nullptr : &OPCODES[static_cast<size_t>(r)];
 }
 
+// The branches are exactly the rows with a relative form.
 bool is_branch(std::string_view upper) {
-  return std::find(BRANCHES.begin(), BRANCHES.end(), upper) != BRANCHES.end();
+  const OpcodeRow* row = find_opcode(upper);
+  return row != nullptr && row->has(Mode::rel);
 }

@@ -83,13 +83,19 @@ LineShape Assembler::analyse_line(std::string_view text) {
   const auto c0 = static_cast<unsigned char>(clean[0]);
   if (c0 == '.' || c0 == 'i' || c0 == 'I' || c0 == 'e' || c0 == 'E' || c0 >= 0x80) {
     auto [first_word, after_first] = split_op_view(clean);
-    std::string keyword = to_lower(first_word);
-    if (keyword == "if" || keyword == ".if") {
+    // Beyond ASCII, a letter may lower-case to an ASCII one.
+    std::string lowered;
+    std::string_view keyword = first_word;
+    if (c0 >= 0x80 || std::any_of(first_word.begin(), first_word.end(),
+                                  [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+      keyword = lowered = to_lower(first_word);
+    if (keyword.size() > 1 && keyword[0] == '.') keyword.remove_prefix(1);
+    if (equals_nocase(keyword, "if")) {
       s.cond = LineShape::Cond::if_;
       s.set_rest(after_first.empty() ? "0" : after_first);
-    } else if (keyword == "else" || keyword == ".else") {
+    } else if (equals_nocase(keyword, "else")) {
       s.cond = LineShape::Cond::else_;
-    } else if (keyword == "endif" || keyword == ".endif") {
+    } else if (equals_nocase(keyword, "endif")) {
       s.cond = LineShape::Cond::endif;
     }
   }

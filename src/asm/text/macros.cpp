@@ -135,7 +135,7 @@ LineList Assembler::collect_macros_and_expand(LineList&& lines) {
   auto kept_at = lines.begin();
   for (size_t i = 0; i < n; ++i, ++at) {
     std::string_view name, param_text;
-    if (!may_start_keyword(at->text, 'm') ||
+    if (!may_start_keyword(at->text, "macro") ||
         !parse_definition(comment_free_view(at->text), name, param_text)) {
       if (macros.empty() || !expand_invocation(*this, *at, expanded, key)) {
         if (kept != i) *kept_at = std::move(*at);

@@ -29,6 +29,9 @@ struct TextStore::Impl {
   std::deque<std::unique_ptr<char[]>> blocks;
   char* at = nullptr;
   size_t room = 0;
+  // Every default path (an empty one) is this, found without the lock:
+  // records made empty and filled later need no look-up.
+  const std::string* const empty_path = &*paths.emplace().first;
 
   const std::string* intern(std::string_view text) {
     std::lock_guard<std::mutex> hold(lock);
@@ -87,7 +90,8 @@ CurrentTextStore::CurrentTextStore(TextStore* store) : previous_(current_store) 
 CurrentTextStore::~CurrentTextStore() { current_store = previous_; }
 
 const std::string* FilePath::intern(std::string_view text) {
-  return TextStore::current().impl_->intern(text);
+  TextStore::Impl& store = *TextStore::current().impl_;
+  return text.empty() ? store.empty_path : store.intern(text);
 }
 
 std::string_view LineText::copy_in(std::string_view text) {

@@ -20,7 +20,7 @@ constexpr size_t MAX_INCLUDE_DEPTH = 200;
 // The quoted name when the comment-free text is an include line: an optional
 // full stop, `include` in any case, white space, then "name" and nothing more.
 bool include_line_name(std::string_view raw, std::string_view& name) {
-  if (!may_start_keyword(raw, 'i')) return false;
+  if (!may_start_keyword(raw, "include")) return false;
   std::string_view s = comment_free_view(raw);
   if (!s.empty() && s[0] == '.') s.remove_prefix(1);
   if (!starts_with_nocase(s, "include")) return false;

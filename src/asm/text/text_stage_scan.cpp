@@ -3,38 +3,6 @@
 #include "asm/text/directive_table.h"
 
 namespace {
-
-// The characters that stop the scan for a comment outside strings.
-struct CommentStops {
-  bool stop[256] = {};
-  constexpr CommentStops() {
-    stop[static_cast<unsigned char>(';')] = true;
-    stop[static_cast<unsigned char>('"')] = true;
-    stop[static_cast<unsigned char>('\'')] = true;
-  }
-};
-constexpr CommentStops COMMENT_STOPS;
-
-}  // namespace
-
-std::string_view comment_free_view(std::string_view line) {
-  const size_t n = line.size();
-  size_t i = 0;
-  for (;;) {
-    while (i < n && !COMMENT_STOPS.stop[static_cast<unsigned char>(line[i])]) ++i;
-    if (i >= n || line[i] == ';') break;
-    // Inside a string: a backslash makes the next character ordinary; a
-    // string left open runs to the end of the line.
-    const char quote = line[i];
-    for (++i; i < n && line[i] != quote; ++i)
-      if (line[i] == '\\') ++i;
-    ++i;
-  }
-  if (i > n) i = n;
-  return trim_spaces(line.substr(0, i));
-}
-
-namespace {
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 

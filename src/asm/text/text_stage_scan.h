@@ -42,21 +42,27 @@ inline std::string_view trim_spaces(std::string_view s) {
   return s.substr(start, skip_spaces_back(s, s.size()) - start);
 }
 
-// Whether a keyword that starts with `letter` (lower case) or a full stop may
-// begin the line: its first character other than a blank is one of those, a
-// character beyond ASCII, or a white-space control that trimming skips. Lets
-// the text stages pass most lines by without looking for a comment.
-inline bool may_start_keyword(std::string_view raw, char letter) {
-  for (char c : raw) {
-    if (c == ' ' || c == '\t') continue;
-    return c == '.' || c == letter || c == letter - 32 || static_cast<unsigned char>(c) >= 0x80 ||
-           (c >= 0x0A && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
+// Whether the comment-free text of `raw` may start with `word` (lower case),
+// after an optional full stop, in any ASCII letter case: false only when it
+// cannot. A line indented with spaces and tabs is judged from its bytes; any
+// other blank or a byte beyond ASCII leaves it to the full scan. Lets the text
+// stages pass most lines by without looking for a comment.
+inline bool may_start_keyword(std::string_view raw, std::string_view word) {
+  size_t i = leading_blanks(raw);
+  if (i == raw.size()) return false;
+  const auto c = static_cast<unsigned char>(raw[i]);
+  if (c >= 0x80 || is_ascii_space(c)) return true;
+  if (c == '.') ++i;
+  if (raw.size() - i < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k, ++i) {
+    const char r = raw[i];
+    if (r != word[k] && r != word[k] - 32) return false;
   }
-  return false;
+  return true;
 }
 
 // The same text as strip_comment, as a view into `line`.
-std::string_view comment_free_view(std::string_view line);
+inline std::string_view comment_free_view(std::string_view line) { return strip_comment_view(line); }
 
 // True when the view starts with `word` (lower case) in any ASCII letter case.
 bool starts_with_nocase(std::string_view s, std::string_view word);
