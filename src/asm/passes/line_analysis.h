@@ -46,6 +46,22 @@ struct InstrShape {
   mutable bool refs_marked = false;
 };
 
+// The first word (upper case) and operand text of an instruction line.
+struct InstructionWords {
+  std::string_view upper;
+  std::string_view rest;
+};
+
+// Where the encoder finds a line's words. Only messages and an operand
+// compiled from its text read them, so a pass over an analysed line hands
+// over a way to look them up rather than the texts: find(owner, line).
+struct InstructionWordsSource {
+  InstructionWords (*find)(const void* owner, std::uint32_t line);
+  const void* owner;
+  std::uint32_t line;
+  InstructionWords operator()() const { return find(owner, line); }
+};
+
 // ---- Directives -------------------------------------------------------------
 
 enum class DirectiveKind : std::uint8_t {
