@@ -101,7 +101,7 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
     mode = absolute_form(mode);
   if (!row.has(mode)) throw_unsupported(words, mode);
   if (!s.refs_marked) {
-    for (std::uint32_t k = 0; k < s.refs_count; ++k) a.add_symbol_ref(refs[s.refs_at + k]);
+    for (const int id : s.refs(refs)) a.add_symbol_ref(id);
     s.refs_marked = true;
   }
 
@@ -272,9 +272,18 @@ InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::stri
   }
   for_each_referenced_name(syntax.expr, [&](std::string_view name) {
     ref_pool.push_back(a.names->intern(name));
-    ++s.refs_count;
   });
+  count_refs(s, ref_pool);
   return s;
+}
+
+void count_many_refs(InstrShape& s, std::vector<int>& pool) {
+  // A rare operand of many names: its count goes first (the ids are the
+  // pool's last, so only they move).
+  const size_t n = pool.size() - s.refs_at;
+  if (n > static_cast<size_t>(INT32_MAX)) throw AsmError("operand too long: too many names");
+  pool.insert(pool.begin() + s.refs_at, static_cast<int>(n));
+  s.refs_count = InstrShape::MANY_REFS;
 }
 
 void encode_instruction(PassContext& ctx, std::string_view upper, std::string_view rest,
