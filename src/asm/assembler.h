@@ -42,7 +42,6 @@ struct Macro {
   std::vector<SourceLine> body;
 };
 
-
 // What a line's text is, worked out once per distinct text and reused by
 // every pass. A program has as many shapes as distinct lines, so the fields
 // are packed into sixteen bytes: the operand text is a place in the shape's
