@@ -43,46 +43,76 @@ struct Macro {
 };
 
 // What a line's text is, worked out once per distinct text and reused by
-// every pass: comment stripped, leading labels, constant form, first word and
-// operand text.
+// every pass. A program has as many shapes as distinct lines, so the fields
+// are packed into sixteen bytes: the operand text is a place in the shape's
+// own line text, and what does not fit the narrow fields (a very long line,
+// many labels, a program of very many first words, an IF without a
+// condition) is in a wide record of its own. The assembler reads the packed
+// fields (op_of, rest_of, the labels in handle_shaped).
 struct LineShape {
   // How the pass loop sees the line: conditional-assembly keywords first.
   enum class Cond : std::uint8_t { none, if_, else_, endif };
   // How the line handler sees it.
   enum class Kind : std::uint8_t { empty, labels_only, constant, directive, pseudo, instruction };
-  // A program has as many shapes as distinct lines, so the fields are
-  // packed: thirty-two bytes a shape.
-  Cond cond = Cond::none;
-  Kind kind = Kind::empty;
-  // Leading labels, interned: label_count ids from labels_at in the
-  // assembler's label pool.
-  std::uint32_t label_count = 0;
-  std::uint32_t labels_at = 0;
-  union {
-    int const_id = -1;  // constant definition: name id
-    // Directive, pseudo-instruction, instruction: the first word's spelling
-    // (directive: lower case; others: upper case), by number: see
-    // Assembler::op_of.
-    std::uint32_t op_id;
-  };
+
+  Cond cond() const { return static_cast<Cond>(form_ >> 4); }
+  Kind kind() const { return static_cast<Kind>(form_ & 15); }
+  bool has_labels() const { return label_count_ != 0; }
+  // An instruction without labels: the line the pass loop takes the short way.
+  bool plain_instruction() const {
+    return form_ == static_cast<std::uint8_t>(Kind::instruction) && label_count_ == 0;
+  }
+  // Constant definition: the name id (such a line has no handler analysis).
+  int const_id() const { return static_cast<int>(detail); }
+
   // Instruction, pseudo-instruction, directive: the number of the handler's
   // own analysis of the operands in the assembler's store for that kind,
   // made when the line is first handled.
   static constexpr std::uint32_t NO_DETAIL = UINT32_MAX;
   mutable std::uint32_t detail = NO_DETAIL;
 
-  // Directive, pseudo-instruction, instruction: the operand text.
-  // IF: the condition ("0" when none). Constant definition: the expression.
-  // It views the line text the shape was made from, which outlives the shape.
-  std::string_view rest() const { return {rest_at_, rest_size_}; }
-  void set_rest(std::string_view text) {
-    rest_at_ = text.data();
-    rest_size_ = static_cast<std::uint32_t>(text.size());
-  }
+ private:
+  friend class Assembler;
+  // label_count_: the count, or MANY_LABELS for a wide shape with labels.
+  static constexpr std::uint8_t MANY_LABELS = UINT8_MAX;
+  // op_: WIDE for a shape whose fields are in its wide record.
+  static constexpr std::uint16_t WIDE = UINT16_MAX;
+  static constexpr std::uint16_t MAX_PLACE = UINT16_MAX;
+  std::uint8_t form_ = 0;  // kind, and the condition keyword in the high half
+  std::uint8_t label_count_ = 0;
+  // Directive, pseudo-instruction, instruction: the first word's spelling
+  // (directive: lower case; others: upper case), by number: see op_of.
+  std::uint16_t op_ = 0;
+  // The operand text (IF: the condition; constant definition: the
+  // expression): where it is in the line text and its length.
+  std::uint16_t rest_at_ = 0;
+  std::uint16_t rest_size_ = 0;
+  // One label: its id. More: where their ids begin in the label pool. Wide:
+  // the wide record's number.
+  std::uint32_t label_ = 0;
+};
+
+// What analyse_line learns about a line text: comment stripped, leading
+// labels, constant form, first word and operand text. The program keeps it
+// packed, as a LineShape.
+struct LineAnalysis {
+  LineShape::Cond cond = LineShape::Cond::none;
+  LineShape::Kind kind = LineShape::Kind::empty;
+  // Leading labels, interned: label_count ids from labels_at in the
+  // assembler's label pool.
+  std::uint32_t label_count = 0;
+  std::uint32_t labels_at = 0;
+  union {
+    int const_id = -1;    // constant definition: name id
+    std::uint32_t op_id;  // the others: the first word's spelling, by number
+  };
+  // Directive, pseudo-instruction, instruction: the operand text. IF: the
+  // condition ("0" when none). Constant definition: the expression.
+  std::string_view rest() const { return rest_; }
+  void set_rest(std::string_view text) { rest_ = text; }
 
  private:
-  std::uint32_t rest_size_ = 0;
-  const char* rest_at_ = "";
+  std::string_view rest_;
 };
 
 // The run's paths and line texts live in it (see TextStore); the first base
@@ -185,9 +215,15 @@ class Assembler : private RunTextStore, public PassContext {
   // Records the names a BYTE or WORD line's values read (when spans are kept).
   void data_refs(const DirectiveShape& d);
 
-  // The analysis of a line text, cached.
-  const LineShape& shape_of(std::string_view text);
-  std::string_view op_of(const LineShape& shape) const { return op_texts_[shape.op_id]; }
+  // A shape's first word, and its operand text (n: the shape's number).
+  std::string_view op_of(const LineShape& shape) const {
+    return op_texts_[shape.op_ == LineShape::WIDE ? wide_shapes_[shape.label_].op_id : shape.op_];
+  }
+  std::string_view rest_of(const LineShape& shape, std::uint32_t n) const {
+    if (shape.op_ == LineShape::WIDE) [[unlikely]]
+      return wide_shapes_[shape.label_].rest;
+    return {shape_texts_.text(n).data() + shape.rest_at_, shape.rest_size_};
+  }
 
   // ---- Source loading (source_loader.cpp) -------------------------------
   // Keeps a source file's text for the lines that view it; the texts are let
@@ -213,16 +249,24 @@ class Assembler : private RunTextStore, public PassContext {
   void build_warnings();
 
  private:
-  void handle_shaped(const SourceLine& line, const LineShape& shape, bool emit);
+  // n: the shape's number.
+  void handle_shaped(const SourceLine& line, const LineShape& shape, std::uint32_t n, bool emit);
+  // The labels of a shape with more than one, or a wide one.
+  void define_labels(const LineShape& shape, Int value, const SourceLine& line);
   // The handlers, with their analyses cached on the line's shape.
-  void instruction_shaped(const LineShape& shape, bool emit);
-  void directive_shaped(const LineShape& shape, const SourceLine& line, bool emit);
+  void instruction_shaped(const LineShape& shape, std::uint32_t n, bool emit);
+  // The words of shape n, for the encoder (see InstructionWordsSource).
+  static InstructionWords words_of(const void* assembler, std::uint32_t n);
+  void directive_shaped(const LineShape& shape, std::uint32_t n, const SourceLine& line, bool emit);
   void pseudo(std::string_view upper, std::string_view rest, const SourceLine& line, bool emit);
   // The emitting pass seeded with `seed`. Tentative: returns false, instead
   // of failing, when a line fails or the pass ends with a table other than
   // the seed.
   bool emitting_pass(const SymbolTable& seed, bool tentative);
-  LineShape analyse_line(std::string_view text);
+  LineAnalysis analyse_line(std::string_view text);
+  // The analysis of `text` (a shape's key) as the program keeps it, into s.
+  [[gnu::always_inline]] inline void pack_shape(LineShape& s, const LineAnalysis& analysis,
+                                                std::string_view text);
   void define_label_id(int id, Int value, const SourceLine& line);
 
   // Shapes by line text: the shape of text number n of shape_texts_ is
@@ -231,7 +275,15 @@ class Assembler : private RunTextStore, public PassContext {
   std::uint32_t shape_number(std::string_view text, std::uint64_t hash);
   OwnedTextIndex shape_texts_;
   StableVector<LineShape> shape_store_;
-  std::vector<int> label_pool_;  // the shapes' leading label ids
+  std::vector<int> label_pool_;  // the leading label ids of shapes with more than one
+  // The fields of a shape too wide for its packed ones.
+  struct WideShape {
+    std::uint32_t label_count;
+    std::uint32_t labels_at;
+    std::uint32_t op_id;
+    std::string_view rest;  // views the shape's key, or a static text
+  };
+  std::vector<WideShape> wide_shapes_;
   // Upper- and lower-cased first words, numbered for the shapes' op_id.
   std::uint32_t op_number(std::string&& text);
   std::unordered_map<std::string, std::uint32_t> op_ids_;

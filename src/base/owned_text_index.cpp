@@ -12,11 +12,8 @@ inline std::uint32_t OwnedTextIndex::probe(std::string_view text, std::uint64_t 
   const auto tag = static_cast<std::uint32_t>(hash);
   for (i = home(hash);; i = i + 1 == slot_count_ ? 0 : i + 1) {
     const Slot s = slots_[i];
-    if (s.place == 0) return NONE;
-    if (s.tag == tag) {
-      const std::uint32_t* copy = copy_at(s.place - 1);
-      if (same_text(text_of(copy), text)) return copy[0];
-    }
+    if (s.number == 0) return NONE;
+    if (s.tag == tag && same_text(text_of(copy_at(places_[s.number - 1])), text)) return s.number - 1;
   }
 }
 
@@ -36,17 +33,18 @@ std::uint32_t OwnedTextIndex::find_or_add(std::string_view text, std::uint64_t h
   size_t i;
   const std::uint32_t found = probe(text, hash, i);
   if (found != NONE) return found;
-  const std::uint32_t place = store(text);
-  slots_[i] = {static_cast<std::uint32_t>(hash), place + 1};
+  store(text);
+  const auto n = static_cast<std::uint32_t>(places_.size() - 1);
+  slots_[i] = {static_cast<std::uint32_t>(hash), n + 1};
   added = true;
-  return static_cast<std::uint32_t>(places_.size() - 1);
+  return n;
 }
 
-std::uint32_t OwnedTextIndex::store(std::string_view text) {
+void OwnedTextIndex::store(std::string_view text) {
   if (text.size() > UINT32_MAX)
     throw AsmError("line too long: " + std::to_string(text.size()) + " bytes (at most 4294967295)");
   if (places_.size() >= NONE) throw AsmError("program too large: too many distinct texts");
-  const size_t words = 2 + (text.size() + 3) / 4;
+  const size_t words = 1 + (text.size() + 3) / 4;
   size_t block;
   size_t offset;
   if (words > BLOCK_WORDS / 4) {
@@ -67,12 +65,9 @@ std::uint32_t OwnedTextIndex::store(std::string_view text) {
     used_ += words;
   }
   std::uint32_t* copy = blocks_[block].get() + offset;
-  copy[0] = static_cast<std::uint32_t>(places_.size());
-  copy[1] = static_cast<std::uint32_t>(text.size());
-  if (!text.empty()) std::memcpy(copy + 2, text.data(), text.size());
-  const auto place = static_cast<std::uint32_t>((block << OFFSET_BITS) | offset);
-  places_.push_back(place);
-  return place;
+  copy[0] = static_cast<std::uint32_t>(text.size());
+  if (!text.empty()) std::memcpy(copy + 1, text.data(), text.size());
+  places_.push_back(static_cast<std::uint32_t>((block << OFFSET_BITS) | offset));
 }
 
 void OwnedTextIndex::reserve(size_t n) {
@@ -90,10 +85,10 @@ void OwnedTextIndex::rehash(size_t slot_count) {
   slots_.reset(static_cast<Slot*>(std::calloc(slot_count, sizeof(Slot))));
   if (!slots_) throw std::bad_alloc();
   slot_count_ = slot_count;
-  for (const std::uint32_t place : places_) {
-    const std::uint64_t hash = text_hash(text_of(copy_at(place)));
+  for (size_t n = 0; n < places_.size(); ++n) {
+    const std::uint64_t hash = text_hash(text_of(copy_at(places_[n])));
     size_t i = home(hash);
-    while (slots_[i].place != 0) i = i + 1 == slot_count_ ? 0 : i + 1;
-    slots_[i] = {static_cast<std::uint32_t>(hash), place + 1};
+    while (slots_[i].number != 0) i = i + 1 == slot_count_ ? 0 : i + 1;
+    slots_[i] = {static_cast<std::uint32_t>(hash), static_cast<std::uint32_t>(n + 1)};
   }
 }

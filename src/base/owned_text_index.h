@@ -3,11 +3,13 @@
 // numbered in the order it was first added.
 //
 // Large programs look most of their lines and names up far from where they
-// last saw them, so every memory access of a lookup is likely a cache miss. A slot of
-// the table holds 32 bits of the text's hash and where its copy lies; the copy
-// begins with its number and length. A lookup reads one run of slots and, when
-// the hash bits agree, the one copy: two places, where a table of numbers
-// beside a table of views reads four.
+// last saw them, so every memory access of a lookup is likely a cache miss. A
+// slot of the table holds 32 bits of the text's hash and the text's number;
+// the number gives where its copy lies, which begins with its length. A lookup
+// reads one run of slots and, when the hash bits agree, the copy's place and
+// the copy: three places, where a table of numbers beside a table of views
+// reads four, and a copy needs no room for its number (a program has as many
+// copies as distinct lines).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,7 +26,7 @@ class OwnedTextIndex {
   OwnedTextIndex& operator=(const OwnedTextIndex&) = delete;
 
   // The number of `text`; when it is new, a copy is added. `added` tells
-  // which. Throws AsmError when the copies would outgrow what a slot can
+  // which. Throws AsmError when the copies would outgrow what a place can
   // address.
   std::uint32_t find_or_add(std::string_view text, bool& added);
   // The same, with the text's hash (text_hash) already known.
@@ -45,11 +47,11 @@ class OwnedTextIndex {
 
  private:
   struct Slot {
-    std::uint32_t tag;    // low half of the text's hash
-    std::uint32_t place;  // where the copy lies, plus one; 0: empty slot
+    std::uint32_t tag;     // low half of the text's hash
+    std::uint32_t number;  // the text's number, plus one; 0: empty slot
   };
-  // A copy is two words, its number and its length, then its bytes, in a
-  // block of 64 KB (copies too long to share one get a block of their own).
+  // A copy is a word, its length, then its bytes, in a block of 64 KB
+  // (copies too long to share one get a block of their own).
   // A place is the block's number, then the copy's offset in it in words.
   static constexpr unsigned OFFSET_BITS = 14;
   static constexpr size_t BLOCK_WORDS = size_t{1} << OFFSET_BITS;
@@ -59,7 +61,7 @@ class OwnedTextIndex {
     return blocks_[place >> OFFSET_BITS].get() + (place & (BLOCK_WORDS - 1));
   }
   static std::string_view text_of(const std::uint32_t* copy) {
-    return {reinterpret_cast<const char*>(copy + 2), copy[1]};
+    return {reinterpret_cast<const char*>(copy + 1), copy[0]};
   }
   // The first slot to probe for a hash: its high half scaled to the table.
   size_t home(std::uint64_t hash) const {
@@ -69,13 +71,13 @@ class OwnedTextIndex {
   // absent, with i at the empty slot that ends the run.
   [[gnu::always_inline]] std::uint32_t probe(std::string_view text, std::uint64_t hash,
                                              size_t& i) const;
-  std::uint32_t store(std::string_view text);
+  void store(std::string_view text);
   void rehash(size_t slot_count);
 
   std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
   size_t used_ = BLOCK_WORDS;  // words used of the block copies share now
   size_t shared_ = 0;          // its number
-  std::vector<std::uint32_t> places_;  // by text number
+  std::vector<std::uint32_t> places_;  // where each copy lies, by text number
   // The table, at most three quarters full. Fresh zeroed memory, so that
   // room no text has reached yet is never touched.
   struct Free {

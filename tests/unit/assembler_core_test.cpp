@@ -116,6 +116,34 @@ TEST(AssemblerCore, LabelsAndConstants) {
   EXPECT_EQ(r->listing.rows[1].addr, 1);
 }
 
+// A line's shape keeps its operand text as a 16-bit place and length in
+// the line, its first word as a 16-bit number and up to 254 labels; lines
+// beyond any of these assemble as the short ones do.
+TEST(AssemblerCore, LinesBeyondTheShapesNarrowFieldsAssembleAlike) {
+  const std::string far(70000, ' ');  // the operand begins past 65535
+  std::string labels;                 // 300 labels on one line
+  for (int i = 0; i < 300; ++i) labels += "m" + std::to_string(i) + ": ";
+  std::string list = ".byte 1";  // an operand text longer than 65535
+  for (int i = 0; i < 40000; ++i) list += ",2";
+  std::string words = "IF 0\n";  // more first words than 16 bits number
+  for (int i = 0; i < 66000; ++i) words += "w" + std::to_string(i) + "\n";
+  words += "ENDIF\n";
+  auto r = run(far + "lda #1\n" + labels + "ldx #2\n" + "one: " + far + "ldy #3\n" + list + "\n" +
+               words + "late: sta $1234\nIF\n.byte 9\nENDIF\n" + far + "K = late + 1\n");
+  const std::string data = bytes_of(r->a, "CODE");
+  EXPECT_EQ(data.substr(0, 21), "A9 01 A2 02 A0 03 01 ");
+  EXPECT_EQ(data.size(), 18 + 40001 * 3 + 8);
+  EXPECT_EQ(data.substr(data.size() - 17), "02 02 02 8D 34 12");
+  EXPECT_EQ(sym(r->a, "m0"), 2);
+  EXPECT_EQ(sym(r->a, "m299"), 2);
+  EXPECT_EQ(sym(r->a, "one"), 4);
+  EXPECT_EQ(sym(r->a, "late"), 6 + 40001);
+  EXPECT_EQ(sym(r->a, "K"), 6 + 40001 + 1);
+  // The words of a wide line are found again for its messages.
+  EXPECT_NE(error_of(far + "inx #1\n").find("INX does not support addressing mode"), std::string::npos);
+  EXPECT_NE(error_of(words + "lda #1\nfoo\n").find("unknown instruction: FOO"), std::string::npos);
+}
+
 TEST(AssemblerCore, ConditionalAssembly) {
   auto r = run(
       "IF UNDEFINED_NAME\n"

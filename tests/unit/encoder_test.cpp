@@ -512,10 +512,37 @@ TEST(Encoder, MarkRefsFindsIdentifiersButNotRegistersOrHexNumbers) {
     std::vector<int> pool;
     InstrShape shape = analyse_instruction(b, "LDA", c.expr, pool);
     got.clear();
-    for (std::uint32_t k = 0; k < shape.refs_count; ++k)
-      got.emplace_back(b.names->name(pool[shape.refs_at + k]));
+    for (const int id : shape.refs(pool.data())) got.emplace_back(b.names->name(id));
     EXPECT_EQ(got, c.names) << "LDA " << c.expr;
   }
+}
+
+// The count of an operand's names is a byte in the shape; an operand of more
+// keeps its count in the pool, before its ids, and the shapes analysed before
+// it keep theirs.
+TEST(Encoder, AnOperandOfManyNamesKeepsThemAll) {
+  PassContext a;
+  std::vector<int> pool;
+  const InstrShape before = analyse_instruction(a, "LDA", "first+second", pool);
+  std::string expr;
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back("n" + std::to_string(i));
+    expr += (i ? "+" : "") + names.back();
+  }
+  const InstrShape many = analyse_instruction(a, "LDA", expr, pool);
+  const InstrShape after = analyse_instruction(a, "LDA", "last", pool);
+  auto names_of = [&](const InstrShape& s) {
+    std::vector<std::string> got;
+    for (const int id : s.refs(pool.data())) got.emplace_back(a.names->name(id));
+    return got;
+  };
+  EXPECT_EQ(names_of(before), (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(names_of(many), names);
+  EXPECT_EQ(names_of(after), std::vector<std::string>{"last"});
+  // A pass over the line marks every one of them.
+  encode_instruction(a, "LDA", expr, false);
+  for (const std::string& n : names) EXPECT_TRUE(a.is_symbol_ref(n)) << n;
 }
 
 TEST(Encoder, SymbolRefsHoldOnlyNamesFromInstructionOperands) {

@@ -43,26 +43,35 @@ std::string to_decimal(__int128 v) {
 // undefined name or a sum that does not fit, whose message is raised as its
 // compiled expression gives it.
 [[gnu::noinline]] std::optional<Int> read_operand(PassContext& a, const InstrShape& s,
-                                                  std::string_view upper, std::string_view rest,
-                                                  Int at, bool required) {
+                                                  const InstructionWordsSource& words, Int at,
+                                                  bool required) {
   if (s.operand == InstrShape::Operand::compiled)
     return evaluate_expr(*s.compiled, a.symbols, at, required);
   const int name = s.operand == InstrShape::Operand::name ? s.name : s.name_offset.name;
   if (!required && !a.symbols.get(name)) return std::nullopt;
-  return evaluate_expr(a.compiled(classify_operand(upper, rest).expr), a.symbols, at, required);
+  const InstructionWords w = words();
+  return evaluate_expr(a.compiled(classify_operand(w.upper, w.rest).expr), a.symbols, at, required);
 }
 
-[[gnu::noinline, gnu::cold]] void throw_unsupported(std::string_view upper, Mode mode,
-                                                    std::string_view rest) {
-  throw AsmError(std::string(upper) + " does not support addressing mode " + mode_name(mode) +
-                 ": " + std::string(rest));
+[[gnu::noinline, gnu::cold]] void throw_unsupported(const InstructionWordsSource& words, Mode mode) {
+  const InstructionWords w = words();
+  throw AsmError(std::string(w.upper) + " does not support addressing mode " + mode_name(mode) +
+                 ": " + std::string(w.rest));
+}
+
+[[gnu::noinline, gnu::cold]] void throw_unknown(const InstructionWordsSource& words) {
+  throw AsmError("unknown instruction: " + std::string(words().upper));
+}
+
+InstructionWords words_given(const void* words, std::uint32_t) {
+  return *static_cast<const InstructionWords*>(words);
 }
 
 }  // namespace
 
 void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
-                        std::string_view upper, std::string_view rest, bool emit) {
-  if (!s.row) throw AsmError("unknown instruction: " + std::string(upper));
+                        const InstructionWordsSource& words, bool emit) {
+  if (!s.row) throw_unknown(words);
   const OpcodeRow& row = *s.row;
   const Int at = a.pc();
 
@@ -76,7 +85,7 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
               read_in_place(a.symbols, s.name_offset.name, s.name_offset.offset, s.prefix))
         return v;
     }
-    return read_operand(a, s, upper, rest, at, required);
+    return read_operand(a, s, words, at, required);
   };
 
   Mode mode = s.mode;
@@ -90,9 +99,9 @@ void encode_instruction(PassContext& a, const InstrShape& s, const int* refs,
   }
   if (s.zp_choice && !zero_page_preferred(row, mode, s.low_prefix, value))
     mode = absolute_form(mode);
-  if (!row.has(mode)) throw_unsupported(upper, mode, rest);
+  if (!row.has(mode)) throw_unsupported(words, mode);
   if (!s.refs_marked) {
-    for (std::uint32_t k = 0; k < s.refs_count; ++k) a.add_symbol_ref(refs[s.refs_at + k]);
+    for (const int id : s.refs(refs)) a.add_symbol_ref(id);
     s.refs_marked = true;
   }
 
@@ -272,16 +281,26 @@ InstrShape analyse_instruction(PassContext& a, std::string_view upper, std::stri
                                                      : std::string_view();
   for_each_referenced_name(syntax.expr, [&](std::string_view name) {
     ref_pool.push_back(name == in_place ? s.name_offset.name : a.names->intern(name));
-    ++s.refs_count;
   });
+  count_refs(s, ref_pool);
   return s;
+}
+
+void count_many_refs(InstrShape& s, std::vector<int>& pool) {
+  // A rare operand of many names: its count goes first (the ids are the
+  // pool's last, so only they move).
+  const size_t n = pool.size() - s.refs_at;
+  if (n > static_cast<size_t>(INT32_MAX)) throw AsmError("operand too long: too many names");
+  pool.insert(pool.begin() + s.refs_at, static_cast<int>(n));
+  s.refs_count = InstrShape::MANY_REFS;
 }
 
 void encode_instruction(PassContext& ctx, std::string_view upper, std::string_view rest,
                         bool emit) {
   std::vector<int> refs;
   InstrShape shape = analyse_instruction(ctx, upper, rest, refs);
-  encode_instruction(ctx, shape, refs.data(), upper, rest, emit);
+  const InstructionWords words{upper, rest};
+  encode_instruction(ctx, shape, refs.data(), InstructionWordsSource{words_given, &words, 0}, emit);
 }
 
 std::pair<Mode, std::string> detect_mode(PassContext& ctx, std::string_view upper,

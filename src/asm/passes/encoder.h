@@ -81,7 +81,7 @@ InstrShape analyse_instruction(PassContext& ctx, std::string_view upper, std::st
 // the references (refs: the pool it was analysed into), evaluates and emits
 // the bytes or moves the counter on.
 void encode_instruction(PassContext& ctx, const InstrShape& shape, const int* refs,
-                        std::string_view upper, std::string_view rest, bool emit);
+                        const InstructionWordsSource& words, bool emit);
 
 // The same for a line not analysed before (the analysis is thrown away).
 void encode_instruction(PassContext& ctx, std::string_view upper, std::string_view rest,

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,7 @@
 
 // ---- Instructions ---------------------------------------------------------
 
-// What the instruction encoder learned about one line: 32 bytes.
+// What the instruction encoder learned about one line: 24 bytes.
 struct InstrShape {
   const OpcodeRow* row = nullptr;  // nullptr: not a mnemonic
   // The operand, whenever the mode takes one. Most are a name, a number or
@@ -33,17 +34,51 @@ struct InstrShape {
     int name;                                // Operand::name: the id
     NameOffset name_offset;                  // Operand::name_offset
   };
-  // The name ids the operand refers to: refs_count ids from refs_at in the
-  // pool the shape was analysed into.
+  // The name ids the operand refers to, in the pool the shape was analysed
+  // into: refs_count ids from refs_at or, when there are MANY_REFS or more,
+  // their count at refs_at and the ids after it (see refs and count_refs).
+  static constexpr std::uint8_t MANY_REFS = UINT8_MAX;
   std::uint32_t refs_at = 0;
-  std::uint32_t refs_count = 0;
   Mode mode = Mode::imp;  // with zp_choice: the zero-page candidate
   Operand operand = Operand::compiled;
-  bool zp_choice = false;
-  bool low_prefix = false;
-  BytePrefix prefix = BytePrefix::none;  // Operand::name_offset
+  bool zp_choice : 1 = false;
+  bool low_prefix : 1 = false;
   // The references have been recorded: a line's names count as met once.
-  mutable bool refs_marked = false;
+  mutable bool refs_marked : 1 = false;
+  BytePrefix prefix : 2 = BytePrefix::none;  // Operand::name_offset
+  std::uint8_t refs_count = 0;
+
+  std::span<const int> refs(const int* pool) const {
+    if (refs_count != MANY_REFS) return {pool + refs_at, refs_count};
+    return {pool + refs_at + 1, static_cast<size_t>(pool[refs_at])};
+  }
+};
+
+// Sets the count of the names an analysis has just added to the pool after
+// shape.refs_at.
+void count_many_refs(InstrShape& shape, std::vector<int>& pool);
+inline void count_refs(InstrShape& shape, std::vector<int>& pool) {
+  const size_t n = pool.size() - shape.refs_at;
+  if (n < InstrShape::MANY_REFS) [[likely]]
+    shape.refs_count = static_cast<std::uint8_t>(n);
+  else
+    count_many_refs(shape, pool);
+}
+
+// The first word (upper case) and operand text of an instruction line.
+struct InstructionWords {
+  std::string_view upper;
+  std::string_view rest;
+};
+
+// Where the encoder finds a line's words. Only messages and an operand
+// compiled from its text read them, so a pass over an analysed line hands
+// over a way to look them up rather than the texts: find(owner, line).
+struct InstructionWordsSource {
+  InstructionWords (*find)(const void* owner, std::uint32_t line);
+  const void* owner;
+  std::uint32_t line;
+  InstructionWords operator()() const { return find(owner, line); }
 };
 
 // ---- Directives -------------------------------------------------------------

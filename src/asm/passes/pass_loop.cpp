@@ -151,9 +151,9 @@ void Assembler::pass_program(bool emit) {
   constexpr size_t AHEAD = 8;
   // An instruction line on one of the short paths below: where it is, is
   // looked up only when it fails.
-  auto instruction_at = [&](const LineShape& shape, size_t li) __attribute__((always_inline)) {
+  auto instruction_at = [&](const LineShape& shape, std::uint32_t n, size_t li) __attribute__((always_inline)) {
     try {
-      instruction_shaped(shape, emit);
+      instruction_shaped(shape, n, emit);
     } catch (const ImageTooLarge&) {
       throw;
     } catch (const AsmError& e) {
@@ -165,14 +165,16 @@ void Assembler::pass_program(bool emit) {
   size_t call = 0;
   for (size_t li = 0; li < program_.size(); ++li) {
     if (fetch_ahead && li + AHEAD < program_.size()) {
-      const LineShape& next = shape_store_[program_[li + AHEAD]];
-      if (next.kind == LineShape::Kind::instruction && next.detail == LineShape::NO_DETAIL)
-        names->prefetch(leading_name(next.rest()));
+      const std::uint32_t next_n = program_[li + AHEAD];
+      const LineShape& next = shape_store_[next_n];
+      if (next.kind() == LineShape::Kind::instruction && next.detail == LineShape::NO_DETAIL)
+        names->prefetch(leading_name(rest_of(next, next_n)));
     }
-    const LineShape& shape = shape_store_[program_[li]];
-    switch (shape.cond) {
+    const std::uint32_t n = program_[li];
+    const LineShape& shape = shape_store_[n];
+    switch (shape.cond()) {
       case LineShape::Cond::if_: {
-        auto v = eval_at(shape.rest(), pc(), false);
+        auto v = eval_at(rest_of(shape, n), pc(), false);
         bool cond = v && *v != 0;
         stack.push_back({active, cond});
         active = active && cond;
@@ -200,11 +202,11 @@ void Assembler::pass_program(bool emit) {
       case LineShape::Cond::none:
         break;
     }
-    if (ended || !active || shape.kind == LineShape::Kind::empty) continue;
+    if (ended || !active || shape.kind() == LineShape::Kind::empty) continue;
     // A plain instruction line, the usual line, needs to know where it is
     // only when it fails.
-    if (shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !track_lines) {
-      instruction_at(shape, li);
+    if (shape.plain_instruction() && !track_lines) {
+      instruction_at(shape, n, li);
       continue;
     }
     if (track_calls) {
@@ -213,10 +215,10 @@ void Assembler::pass_program(bool emit) {
     }
     // When only spans are kept, such a line outside a macro expansion needs
     // its place once it is done, not the whole line handling.
-    if (spans_only && shape.kind == LineShape::Kind::instruction && shape.label_count == 0 && !in_call_) {
+    if (spans_only && shape.plain_instruction() && !in_call_) {
       const LineStart start = line_start(*cur);
       Segment& seg = *cur;
-      instruction_at(shape, li);
+      instruction_at(shape, n, li);
       line_index_ = static_cast<std::uint32_t>(li);
       instruction_refs(shape);
       line_done(line, seg, start);
@@ -225,7 +227,7 @@ void Assembler::pass_program(bool emit) {
     line_index_ = static_cast<std::uint32_t>(li);
     const SourceLine& at = line_at(li);
     try {
-      handle_shaped(at, shape, emit);
+      handle_shaped(at, shape, n, emit);
     } catch (const ImageTooLarge&) {
       throw;
     } catch (const AsmError& e) {
@@ -237,11 +239,13 @@ void Assembler::pass_program(bool emit) {
 }
 
 void Assembler::handle_line(const SourceLine& line, bool emit) {
-  handle_shaped(line, shape_of(line.text), emit);
+  const std::uint32_t n = shape_number(line.text);
+  handle_shaped(line, shape_store_[n], n, emit);
 }
 
-void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bool emit) {
-  if (shape.kind == LineShape::Kind::empty) return;
+void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, std::uint32_t n,
+                              bool emit) {
+  if (shape.kind() == LineShape::Kind::empty) return;
 
   Int before_pc = pc();
   Segment& seg = *cur;
@@ -249,31 +253,41 @@ void Assembler::handle_shaped(const SourceLine& line, const LineShape& shape, bo
   const bool capture = emit && tracks_lines();
   const LineStart start = capture ? line_start(seg) : LineStart{};
 
-  for (std::uint32_t k = 0; k < shape.label_count; ++k)
-    define_label_id(label_pool_[shape.labels_at + k], before_pc, line);
+  if (shape.label_count_ == 1) define_label_id(static_cast<int>(shape.label_), before_pc, line);
+  else if (shape.has_labels()) define_labels(shape, before_pc, line);
 
-  switch (shape.kind) {
+  switch (shape.kind()) {
     case LineShape::Kind::empty:
       return;
     case LineShape::Kind::labels_only:
       break;
     case LineShape::Kind::constant:
-      set_constant(names->name(shape.const_id), shape.rest(), emit);
-      if (emit && record_line_spans) constant_defs.emplace(shape.const_id, DefSite{line.file, line.line_no});
+      set_constant(names->name(shape.const_id()), rest_of(shape, n), emit);
+      if (emit && record_line_spans) constant_defs.emplace(shape.const_id(), DefSite{line.file, line.line_no});
       return;
     case LineShape::Kind::directive:
-      directive_shaped(shape, line, emit);
+      directive_shaped(shape, n, line, emit);
       if (emit && record_line_spans) data_refs(dir_store_.shapes[shape.detail]);
       break;
     case LineShape::Kind::pseudo:
-      pseudo(op_of(shape), shape.rest(), line, emit);
+      pseudo(op_of(shape), rest_of(shape, n), line, emit);
       break;
     case LineShape::Kind::instruction:
-      instruction_shaped(shape, emit);
+      instruction_shaped(shape, n, emit);
       if (emit && record_line_spans) instruction_refs(shape);
       break;
   }
   if (capture) line_done(line, seg, start);
+}
+
+void Assembler::define_labels(const LineShape& shape, Int value, const SourceLine& line) {
+  std::uint32_t at = shape.label_;
+  std::uint32_t count = shape.label_count_;
+  if (shape.op_ == LineShape::WIDE) {
+    at = wide_shapes_[shape.label_].labels_at;
+    count = wide_shapes_[shape.label_].label_count;
+  }
+  for (std::uint32_t k = 0; k < count; ++k) define_label_id(label_pool_[at + k], value, line);
 }
 
 Assembler::LineStart Assembler::line_start(const Segment& seg) const {
@@ -389,18 +403,25 @@ void Assembler::set_constant(std::string_view name, std::string_view expr, bool 
   symbols.set(id, *value);
 }
 
-void Assembler::instruction_shaped(const LineShape& shape, bool emit) {
-  std::string_view op = op_of(shape);
-  if (shape.detail == LineShape::NO_DETAIL) {
-    shape.detail = static_cast<std::uint32_t>(instr_shapes_.size());
-    instr_shapes_.push_back(analyse_instruction(*this, op, shape.rest(), ref_pool_));
-  }
-  encode_instruction(*this, instr_shapes_[shape.detail], ref_pool_.data(), op, shape.rest(), emit);
+InstructionWords Assembler::words_of(const void* assembler, std::uint32_t n) {
+  const auto& a = *static_cast<const Assembler*>(assembler);
+  const LineShape& shape = a.shape_store_[n];
+  return {a.op_of(shape), a.rest_of(shape, n)};
 }
 
-void Assembler::directive_shaped(const LineShape& shape, const SourceLine& line, bool emit) {
+void Assembler::instruction_shaped(const LineShape& shape, std::uint32_t n, bool emit) {
   if (shape.detail == LineShape::NO_DETAIL) {
-    shape.detail = analyse_directive(*this, dir_store_, op_of(shape), shape.rest());
+    shape.detail = static_cast<std::uint32_t>(instr_shapes_.size());
+    instr_shapes_.push_back(analyse_instruction(*this, op_of(shape), rest_of(shape, n), ref_pool_));
+  }
+  encode_instruction(*this, instr_shapes_[shape.detail], ref_pool_.data(),
+                     InstructionWordsSource{words_of, this, n}, emit);
+}
+
+void Assembler::directive_shaped(const LineShape& shape, std::uint32_t n, const SourceLine& line,
+                                 bool emit) {
+  if (shape.detail == LineShape::NO_DETAIL) {
+    shape.detail = analyse_directive(*this, dir_store_, op_of(shape), rest_of(shape, n));
   }
   handle_directive(*this, dir_store_, shape.detail, line, emit);
 }
@@ -409,9 +430,10 @@ void Assembler::pseudo(std::string_view upper, std::string_view rest, const Sour
                        bool emit) {
   // The expansion is cached on the line's shape, so passes only re-feed it.
   std::shared_ptr<const PseudoExpansion> x;
-  const LineShape& shape = shape_of(line.text);
+  const std::uint32_t n = shape_number(line.text);
+  const LineShape& shape = shape_store_[n];
   bool cacheable =
-      shape.kind == LineShape::Kind::pseudo && op_of(shape) == upper && shape.rest() == rest;
+      shape.kind() == LineShape::Kind::pseudo && op_of(shape) == upper && rest_of(shape, n) == rest;
   if (cacheable && shape.detail != LineShape::NO_DETAIL) {
     x = pseudo_shapes_[shape.detail];
   } else {

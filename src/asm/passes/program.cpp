@@ -72,8 +72,8 @@ std::uint32_t Assembler::op_number(std::string&& text) {
   return it->second;
 }
 
-LineShape Assembler::analyse_line(std::string_view text) {
-  LineShape s;
+LineAnalysis Assembler::analyse_line(std::string_view text) {
+  LineAnalysis s;
   std::string_view clean = strip_comment_view(text);
   if (clean.empty()) return s;
 
@@ -144,15 +144,49 @@ Assembler::OpSpelling Assembler::classify_op(std::string_view op) {
   return {kind, op_number(std::move(upper))};
 }
 
-const LineShape& Assembler::shape_of(std::string_view text) {
-  return shape_store_[shape_number(text)];
+static_assert(sizeof(LineShape) == 16, "a program keeps one shape per distinct line");
+
+void Assembler::pack_shape(LineShape& s, const LineAnalysis& a, std::string_view text) {
+  s.form_ = static_cast<std::uint8_t>(static_cast<unsigned>(a.kind) | static_cast<unsigned>(a.cond) << 4);
+  if (a.kind == LineShape::Kind::constant) s.detail = static_cast<std::uint32_t>(a.const_id);
+  // Directives, pseudo-instructions and instructions, the last kinds, have a first word.
+  const std::uint32_t op = a.kind >= LineShape::Kind::directive ? a.op_id : 0;
+  // Where the operand text is in the key. The IF's "0" is elsewhere: its
+  // place is then beyond the key or, before it, too large for the field.
+  const std::string_view rest = a.rest();
+  const size_t at = rest.empty() ? 0
+                                 : reinterpret_cast<std::uintptr_t>(rest.data()) -
+                                       reinterpret_cast<std::uintptr_t>(text.data());
+  if ((at | rest.size()) <= LineShape::MAX_PLACE && at + rest.size() <= text.size() &&
+      a.label_count < LineShape::MANY_LABELS && op < LineShape::WIDE) [[likely]] {
+    s.op_ = static_cast<std::uint16_t>(op);
+    s.rest_at_ = static_cast<std::uint16_t>(at);
+    s.rest_size_ = static_cast<std::uint16_t>(rest.size());
+    s.label_count_ = static_cast<std::uint8_t>(a.label_count);
+    s.label_ = a.labels_at;
+    // A single label's id is kept in the shape itself, not in the pool (the
+    // analysis has just added it there).
+    if (a.label_count == 1) {
+      s.label_ = static_cast<std::uint32_t>(label_pool_.back());
+      label_pool_.pop_back();
+    }
+    return;
+  }
+  s.op_ = LineShape::WIDE;
+  s.label_count_ = a.label_count != 0 ? LineShape::MANY_LABELS : 0;
+  s.label_ = static_cast<std::uint32_t>(wide_shapes_.size());
+  wide_shapes_.push_back({a.label_count, a.labels_at, op, rest});
 }
 
 std::uint32_t Assembler::shape_number(std::string_view text, std::uint64_t hash) {
   bool added;
   std::uint32_t n = shape_texts_.find_or_add(text, hash, added);
   // The shape views its key's text, never the caller's.
-  if (added) shape_store_.push_back(analyse_line(shape_texts_.text(n)));
+  if (added) {
+    const std::string_view key = shape_texts_.text(n);
+    const LineAnalysis analysis = analyse_line(key);
+    pack_shape(shape_store_.push_back({}), analysis, key);
+  }
   return n;
 }
 
